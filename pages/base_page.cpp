@@ -1,0 +1,120 @@
+#include "pages/base_page.h"
+
+#include "capture/page_setup.h"
+#include "imaging/image_display.h"
+#include "pages/control_states.h"
+#include "resources/resource_ids.h"
+
+namespace pages {
+
+namespace {
+constexpr char kLogHeading[] = "Sorrel Technology Inc.\r\n";
+}
+
+CBasePage::CBasePage(PageKind kind, PageServices& services)
+    : traits_(TraitsOf(kind)),
+      services_(services),
+      rules_(traits_.convention, services.library),
+      commands_(BuildCommandTable(traits_)) {}
+
+CBasePage::~CBasePage() {
+    // Page release: the buffers and the image display go; the page's own
+    // threads were stopped by the application before (StopWorkers).
+    ReleaseBuffers();
+    imaging::ReleaseImageDisplay();
+}
+
+platform::Window& CBasePage::CreatePageWindow() {
+    if (!window_) {
+        window_ = std::make_unique<platform::Window>(res::LoadDialog(traits_.dialogId), services_.dispatcher,
+                                                     services_.boxes);
+        window_->SetMessageBoxCaption(services_.appTitle);
+        window_->SetCommandHandler([this](int id, platform::Notification code) { OnCommand(id, code); });
+    }
+    return *window_;
+}
+
+platform::Window& CBasePage::Wnd() { return CreatePageWindow(); }
+
+bool CBasePage::OnInitDialog() {
+    CreatePageWindow();
+    if (setUp_) return true;
+    setUp_ = true;
+    capture::PageSetUp(*this);
+    return true;
+}
+
+bool CBasePage::OnSetActive() {
+    capture::PageActivate(*this);
+    return true;
+}
+
+void CBasePage::OnDestroy() {
+    if (!window_) return;
+    capture::PageTeardown(*this);
+}
+
+void CBasePage::OnOK() {
+    if (services_.endLoop) services_.endLoop(1);
+}
+
+void CBasePage::OnCancel() {
+    if (services_.endLoop) services_.endLoop(2);
+}
+
+void CBasePage::AppendLog(std::string_view text) { Wnd().ReplaceSel(IDC_OUTPUT, text); }
+
+void CBasePage::AppendLine(std::string_view text) {
+    std::string line(text);
+    line += "\r\n";
+    AppendLog(line);
+}
+
+void CBasePage::MessageBox(std::string_view text) { Wnd().MessageBox(text); }
+
+void CBasePage::InvalidateAndUpdate() {
+    Wnd().Invalidate(true);
+    Wnd().UpdateWindow();
+}
+
+void CBasePage::OnClear() {
+    Wnd().SetDlgItemText(IDC_OUTPUT, " ");
+    AppendLog(kLogHeading);
+    imaging::ClearImageDisplay();
+    InvalidateAndUpdate();
+}
+
+void CBasePage::OnExit() {
+    ReleaseBuffers();
+    imaging::ReleaseImageDisplay();
+    OnCancel();
+}
+
+void CBasePage::ReleaseBuffers() {
+    state_.store.Release();
+    state_.attunement.probeCopy.reset();
+    state_.attunement.probeCopySize = 0;
+}
+
+void CBasePage::UpdateControlStates(int operationId, int starting, int success) {
+    for (const auto& change : ControlStateChanges(operationId, starting, success))
+        Wnd().EnableWindow(change.id, change.enable);
+}
+
+void CBasePage::StopWorkers() {
+    if (loopWorker_.Running()) Sdk().SensorAbort();
+    if (setUp_) {
+        // Navigation callbacks carry this page as their context: the library
+        // must not call them once the page is gone.
+        Sdk().NavigationSetCallback(nullptr, nullptr);
+        Sdk().NavigationSetTouchCallback(nullptr, nullptr);
+        Sdk().NavigationStop();
+    }
+    blinkRun_.store(0);
+    loopWorker_.Join();
+    blinkWorker_.Join();
+}
+
+void CBasePage::OnCommand(int id, platform::Notification code) { commands_.Dispatch(*this, id, code); }
+
+}  // namespace pages

@@ -1,0 +1,120 @@
+// CBasePage: what the three device pages share. The pages differ only in
+// their traits (page_traits.h); every feature is written once against this
+// class.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "pages/command_table.h"
+#include "pages/page_state.h"
+#include "pages/page_traits.h"
+#include "pages/page_worker.h"
+#include "platform/pointer.h"
+#include "platform/window.h"
+#include "sdk/result_rules.h"
+#include "sdk/sensor_library.h"
+
+namespace pages {
+
+// What the application hands to every page.
+struct PageServices {
+    const sdk::SensorLibrary& library;
+    platform::Dispatcher& dispatcher;
+    platform::MessageBoxPresenter& boxes;
+    platform::PointerInjector& pointer;
+    std::string appTitle;                  // message box caption
+    std::function<void(int result)> endLoop;  // ends the main window's loop
+};
+
+class CBasePage {
+public:
+    CBasePage(PageKind kind, PageServices& services);
+    virtual ~CBasePage();  // page release
+    CBasePage(const CBasePage&) = delete;
+    CBasePage& operator=(const CBasePage&) = delete;
+
+    const PageTraits& Traits() const { return traits_; }
+    const PageIds& Ids() const { return traits_.ids; }
+    PageKind Kind() const { return traits_.kind; }
+
+    // Life of the page's window.
+    bool HasWindow() const { return window_ != nullptr; }
+    platform::Window& CreatePageWindow();  // the controls, before the set-up
+    bool OnInitDialog();                   // page set-up (once)
+    bool OnSetActive();                    // every activation
+    void OnDestroy();                      // the window goes while the page stays
+    void OnOK();                           // ends the main loop with 1
+    void OnCancel();                       // ends the main loop with 2
+    platform::Window& Wnd();
+
+    // Services.
+    const sdk::SensorLibrary& Sdk() const { return services_.library; }
+    const sdk::ResultRules& Rules() const { return rules_; }
+    platform::PointerInjector& Pointer() { return services_.pointer; }
+    platform::Dispatcher& GetDispatcher() { return services_.dispatcher; }
+
+    // The output log and messages (any thread).
+    void AppendLog(std::string_view text);
+    void AppendLine(std::string_view text);  // text and "\r\n" as one insertion
+    void MessageBox(std::string_view text);
+    void InvalidateAndUpdate();  // erase the page and repaint it at once
+
+    // Page operations.
+    void OnClear();
+    void OnExit();
+    void UpdateControlStates(int operationId, int starting, int success);
+
+    // Page state and worker threads.
+    PageState& State() { return state_; }
+    PageWorker& LoopWorker() { return loopWorker_; }  // the capture and enrollment loops
+    PageWorker& BlinkWorker() { return blinkWorker_; }
+    std::atomic<int>& BlinkRunFlag() { return blinkRun_; }
+
+    // Stops what the page runs in the background (pending capture, blinking)
+    // and waits for its threads. Call after the dispatcher was shut down.
+    void StopWorkers();
+
+    // Routes a notification of the page's window to its handler.
+    void OnCommand(int id, platform::Notification code);
+
+private:
+    void ReleaseBuffers();
+
+    const PageTraits& traits_;
+    PageServices& services_;
+    sdk::ResultRules rules_;
+    CommandTable commands_;
+    std::unique_ptr<platform::Window> window_;
+    bool setUp_ = false;
+    PageState state_;
+    PageWorker loopWorker_;
+    PageWorker blinkWorker_;
+    std::atomic<int> blinkRun_{0};
+};
+
+}  // namespace pages
+
+namespace HT420_namespace {
+class CHT420Dlg : public pages::CBasePage {
+public:
+    explicit CHT420Dlg(pages::PageServices& services) : CBasePage(pages::PageKind::HT420, services) {}
+};
+}  // namespace HT420_namespace
+
+namespace KV560_namespace {
+class CKV560Dlg : public pages::CBasePage {
+public:
+    explicit CKV560Dlg(pages::PageServices& services) : CBasePage(pages::PageKind::KV560, services) {}
+};
+}  // namespace KV560_namespace
+
+namespace KV560L_namespace {
+class CKV560LDlg : public pages::CBasePage {
+public:
+    explicit CKV560LDlg(pages::PageServices& services) : CBasePage(pages::PageKind::Attunement, services) {}
+};
+}  // namespace KV560L_namespace

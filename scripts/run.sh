@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds Halvard and starts it with the simulated sensor.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DHALVARD_BUILD_TESTS=OFF -DHALVARD_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release --target halvard halvard_sim_module halvard-simctl
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+  cat >&2 <<'MSG'
+Halvard needs a display, and none is set (DISPLAY and WAYLAND_DISPLAY are empty).
+Run it on a desktop, or in a virtual X server:
+  xvfb-run -a -s "-screen 0 1280x1024x24" scripts/run.sh
+MSG
+  exit 1
+fi
+exec build/release/bin/halvard "$@"

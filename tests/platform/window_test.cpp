@@ -1,0 +1,157 @@
+// The control model's window calls, with the semantics the pages rely on.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/window.h"
+#include "tests/support/headless_platform.h"
+
+namespace {
+
+using platform::Notification;
+using platform::ParseDialogUnsigned;
+using platform::Window;
+
+constexpr int kLog = 10;
+constexpr int kName = 11;
+constexpr int kDigits = 12;
+constexpr int kButton = 13;
+constexpr int kCheck = 14;
+constexpr int kCombo = 15;
+
+constexpr std::array<std::string_view, 3> kItems{"Both", "4", "5"};
+const std::array<res::ControlTemplate, 6> kControls{{
+    {kLog, res::ControlKind::Edit, "", {0, 0, 100, 100}, res::kMultiline | res::kReadOnly},
+    {kName, res::ControlKind::Edit, "", {0, 0, 10, 10}},
+    {kDigits, res::ControlKind::Edit, "", {0, 0, 10, 10}, res::kDigitsOnly},
+    {kButton, res::ControlKind::PushButton, "Go", {0, 0, 10, 10}, res::kDisabled},
+    {kCheck, res::ControlKind::CheckBox, "Save", {0, 0, 10, 10}},
+    {kCombo, res::ControlKind::ComboBox, "", {0, 0, 10, 10}, res::kNone, kItems},
+}};
+const res::DialogTemplate kDialog{1, "Test", {0, 0, 200, 200}, "Sans", 8, kControls};
+
+struct WindowTest : ::testing::Test {
+    testing_support::HeadlessDispatcher dispatcher;
+    testing_support::RecordingMessageBoxes boxes;
+    Window window{kDialog, dispatcher, boxes};
+    std::vector<std::pair<int, Notification>> notes;
+    void SetUp() override {
+        window.SetCommandHandler([this](int id, Notification n) { notes.emplace_back(id, n); });
+    }
+};
+
+TEST(ParseDialogUnsigned, ReadsLikeTheDialogIntegerConversion) {
+    const std::vector<std::pair<std::string_view, unsigned>> cases{
+        {"0", 0},          {"500", 500},   {"  42", 42},       {"\t7", 7},        {"", 0},
+        {"abc", 0},        {"12abc", 0},   {"-5", 0},          {"4294967295", 4294967295u},
+        {"4294967296", 0}, {"99999999999", 0}, {"300 ", 300},  {"00012", 12},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(ParseDialogUnsigned(text), value) << '"' << text << '"';
+}
+
+TEST_F(WindowTest, TemplateGivesInitialStates) {
+    EXPECT_FALSE(window.IsWindowEnabled(kButton));
+    EXPECT_EQ(window.Get(kButton).text, "Go");
+    EXPECT_EQ(window.GetCurSel(kCombo), -1);
+    EXPECT_EQ(window.Get(kCombo).items.size(), 3u);
+    EXPECT_EQ(window.IsDlgButtonChecked(kCheck), 0);
+}
+
+TEST_F(WindowTest, ReplaceSelInsertsAtTheSelectionAndLeavesTheCaretBehind) {
+    window.SetDlgItemText(kLog, " ");
+    window.ReplaceSel(kLog, "Sorrel Technology Inc.\r\n");  // lands before the space
+    window.ReplaceSel(kLog, "next");
+    EXPECT_EQ(window.GetDlgItemText(kLog), "Sorrel Technology Inc.\r\nnext ");
+    window.UserSetSel(kLog, 0, 6);  // the engineer selects "Sorrel"
+    window.ReplaceSel(kLog, "X");
+    EXPECT_EQ(window.GetDlgItemText(kLog), "X Technology Inc.\r\nnext ");
+    EXPECT_EQ(window.Get(kLog).selectionStart, 1u);
+}
+
+TEST_F(WindowTest, TextLimitBoundsInsertionsUntilRaised) {
+    window.LimitText(kLog, 5);
+    window.ReplaceSel(kLog, "1234567");
+    EXPECT_EQ(window.GetDlgItemText(kLog), "12345");
+    window.LimitText(kLog, 0);  // the largest limit
+    window.ReplaceSel(kLog, std::string(100000, 'x'));
+    EXPECT_EQ(window.GetDlgItemText(kLog).size(), 100005u);
+}
+
+TEST_F(WindowTest, EveryTextChangeNotifiesSynchronouslyAndReentrantly) {
+    int depth = 0;
+    window.SetCommandHandler([&](int id, Notification n) {
+        notes.emplace_back(id, n);
+        // A handler that resets a bad text, as the user-name rule does.
+        if (id == kName && window.GetDlgItemText(kName) == "bad" && depth++ == 0)
+            window.SetDlgItemText(kName, "AAA");
+    });
+    window.SetDlgItemText(kName, "bad");
+    EXPECT_EQ(window.GetDlgItemText(kName), "AAA");
+    EXPECT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(window.UserEdit(kName, "typed"));
+    EXPECT_EQ(notes.size(), 3u);
+    EXPECT_EQ(notes.back(), std::make_pair(kName, Notification::EditUpdate));
+}
+
+TEST_F(WindowTest, DigitsOnlyEditRefusesTypedNonDigitsButNotCode) {
+    EXPECT_FALSE(window.UserEdit(kDigits, "12a"));
+    EXPECT_TRUE(window.UserEdit(kDigits, "500"));
+    window.SetDlgItemText(kDigits, "x1");
+    EXPECT_EQ(window.GetDlgItemInt(kDigits), 0u);
+    window.SetDlgItemInt(kDigits, 4294967295u);
+    EXPECT_EQ(window.GetDlgItemText(kDigits), "4294967295");
+}
+
+TEST_F(WindowTest, DisabledButtonsIgnoreClicksAndCheckBoxesToggle) {
+    window.UserClick(kButton);
+    EXPECT_TRUE(notes.empty());
+    window.EnableWindow(kButton, true);
+    window.UserClick(kButton);
+    window.UserClick(kCheck);
+    EXPECT_EQ(window.IsDlgButtonChecked(kCheck), 1);
+    ASSERT_EQ(notes.size(), 2u);
+    window.UserSelect(kCombo, 1);
+    EXPECT_EQ(window.GetCurSel(kCombo), 1);
+    EXPECT_EQ(notes.back(), std::make_pair(kCombo, Notification::SelChange));
+}
+
+TEST_F(WindowTest, ErasingInvalidateClearsDirectDrawings) {
+    window.Draw(platform::LineShape{1, 2, 3, 4, {platform::PenStyle::Dash, 10, 0xFF}});
+    window.Invalidate(false);
+    EXPECT_EQ(window.Overlay().size(), 1u);
+    window.Invalidate(true);
+    EXPECT_TRUE(window.Overlay().empty());
+}
+
+TEST_F(WindowTest, MessageBoxCarriesTheApplicationTitle) {
+    window.SetMessageBoxCaption("Title");
+    window.MessageBox("FAIL !!!");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Title");
+    EXPECT_EQ(boxes.boxes[0].text, "FAIL !!!");
+}
+
+TEST_F(WindowTest, WorkerCallsRunOnTheGuiThreadInOrderAndWhole) {
+    constexpr int kPerThread = 200;
+    auto writer = [&](char tag) {
+        for (int i = 0; i < kPerThread; ++i) window.ReplaceSel(kLog, std::string(5, tag) + "\r\n");
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    std::atomic<int> finished{0};
+    std::thread waiter([&] {
+        a.join();
+        b.join();
+        finished = 1;
+    });
+    ASSERT_TRUE(dispatcher.PumpUntil([&] { return finished.load() == 1; }));
+    waiter.join();
+    const std::string log = window.GetDlgItemText(kLog);
+    EXPECT_EQ(log.size(), 2u * kPerThread * 7);
+    for (std::size_t i = 0; i < log.size(); i += 7) {
+        const std::string line = log.substr(i, 7);
+        EXPECT_TRUE(line == "aaaaa\r\n" || line == "bbbbb\r\n") << line;
+    }
+}
+
+}  // namespace

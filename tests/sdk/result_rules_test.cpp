@@ -1,0 +1,56 @@
+// How each page judges and shows results.
+#include <gtest/gtest.h>
+
+#include "sdk/result_rules.h"
+#include "tests/support/fake_sensor_library.h"
+
+namespace {
+
+using sdk::ByteResult;
+using sdk::ResultConvention;
+using sdk::ResultRules;
+using testing_support::FakeSensorLibrary;
+
+TEST(ResultRules, IntegerResults) {
+    FakeSensorLibrary fake;
+    sdk::SensorLibrary library(fake.Module());
+    const ResultRules hex(ResultConvention::Signed, library);
+    const ResultRules translated(ResultConvention::Translated, library);
+    struct Case {
+        const ResultRules& rules;
+        int32_t result;
+        bool ok;
+        std::string code;
+        int32_t reason;
+    };
+    const int32_t notImplemented = int32_t(0xA0000000u | 120);
+    for (const Case& c : std::vector<Case>{
+             {hex, 0, true, "", 0},
+             {hex, 5, true, "", 0},
+             {hex, notImplemented, false, "0xA0000078(-120)", 120},
+             {translated, 0, true, "", 1},
+             {translated, notImplemented, false, "-120", -120},
+         }) {
+        const auto o = c.rules.Judge(c.result);
+        EXPECT_EQ(o.ok, c.ok) << c.result;
+        EXPECT_EQ(o.code, c.code) << c.result;
+        EXPECT_EQ(o.reason, c.reason) << c.result;
+    }
+}
+
+TEST(ResultRules, ByteResults) {
+    FakeSensorLibrary fake;
+    sdk::SensorLibrary library(fake.Module());
+    const ResultRules hex(ResultConvention::Signed, library);
+    const ResultRules translated(ResultConvention::Translated, library);
+    EXPECT_TRUE(hex.Judge(ByteResult{1, 99}).ok);
+    const auto disabled = hex.Judge(ByteResult{0, int32_t(0x80004402u)});
+    EXPECT_FALSE(disabled.ok);
+    EXPECT_EQ(disabled.reason, 1026);  // bits above the low 14 do not matter
+    EXPECT_EQ(disabled.code, "0x80004402(-1026)");
+    EXPECT_EQ(translated.Judge(ByteResult{0xFE, 5}).code, "-2");
+    EXPECT_EQ(translated.Judge(ByteResult{0xFF, 5}).code, "-1");
+    EXPECT_EQ(translated.Judge(ByteResult{2, 5}).code, "2");
+}
+
+}  // namespace
