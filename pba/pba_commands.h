@@ -1,4 +1,7 @@
-// The pba commands of a device page.
+// The PBA store commands of a device page: the buttons of the "Finger",
+// "Password" and "PBA" groups. Every page registers all of them; where a
+// button is hidden (the template switches on the KV560 page) it cannot be
+// clicked, so its handler is never reached.
 #pragma once
 
 #include "pages/command_table.h"
