@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DHALVARD_BUILD_TESTS=OFF -DHALVARD_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target halvard halvard_sim_module halvard-simctl
+cmake --build build/release --target halvard halvard_sim halvard-simctl
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
   cat >&2 <<'MSG'

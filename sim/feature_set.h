@@ -1,0 +1,54 @@
+// Feature sets (minutiae lists) and their 500-byte wire format.
+//
+// Layout, little-endian:
+//   0  'H' 'F'        magic
+//   2  version (1)
+//   3  kind (1 capture features, 2 enrollment template)
+//   4  minutia count N (at most kMaxMinutiae)
+//   5  mean quality 0..100
+//   6  2 reserved bytes (0)
+//   8  N records of 6 bytes: int16 x, int16 y (pixels of the capture frame),
+//      uint8 direction (256 steps per turn), uint8 bit 7 = bifurcation,
+//      bits 0..6 = quality (captures) or support count (templates).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "geometry.h"
+
+namespace halvard::sim {
+
+enum class FeatureKind : uint8_t { Capture = 1, Template = 2 };
+
+struct Minutia {
+    float x = 0;         // pixels
+    float y = 0;
+    float direction = 0; // radians, [0, 2*pi)
+    bool bifurcation = false;
+    uint8_t weight = 0;  // quality (captures) or support count (templates), 0..127
+};
+
+struct FeatureSet {
+    FeatureKind kind = FeatureKind::Capture;
+    std::vector<Minutia> minutiae;
+};
+
+inline constexpr int kFeatureHeaderBytes = 8;
+inline constexpr int kMinutiaRecordBytes = 6;
+inline constexpr int kMaxMinutiae = (kFeatureBufferBytes - kFeatureHeaderBytes) / kMinutiaRecordBytes;  // 82
+
+// Encodes at most kMaxMinutiae minutiae (the first ones) into out, which must
+// hold kFeatureBufferBytes; returns the number of bytes written.
+int EncodeFeatures(const FeatureSet& set, std::span<uint8_t, kFeatureBufferBytes> out);
+
+// Decodes a feature buffer; nullopt when it does not hold a valid set.
+std::optional<FeatureSet> DecodeFeatures(std::span<const uint8_t> bytes);
+
+// Direction helpers.
+float WrapAngle(float a);          // to (-pi, pi]
+float NormalizeDirection(float a); // to [0, 2*pi)
+
+}  // namespace halvard::sim

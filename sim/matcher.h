@@ -1,0 +1,42 @@
+// Pose-tolerant minutiae matcher and template merging.
+//
+// Alignment: a Hough vote over (rotation, translation) from every pair of
+// minutiae with compatible directions, then a least-squares refinement on the
+// pairs of the best vote and a one-to-one pairing with position and direction
+// tolerances. The score is 100 * m^2 / (np * nt), m the paired minutiae, np and
+// nt the minutiae of each side that lie where the other side was seen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "feature_set.h"
+
+namespace halvard::sim {
+
+inline constexpr int kAcceptScore = 20;      // score at which two sets match
+inline constexpr int kMinPairedMinutiae = 9; // and at least this many pairs
+
+// Maps a probe point into the template frame: t = R(rotation) * (p - c) + c + (tx, ty),
+// c the centre of the capture frame.
+struct Alignment {
+    float rotation = 0, tx = 0, ty = 0;
+};
+
+struct MatchResult {
+    int score = 0;   // 0..100
+    int paired = 0;
+    bool matched = false;
+    Alignment alignment;
+    std::vector<std::pair<int, int>> pairs;  // (probe index, template index)
+};
+
+MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference);
+
+// Merges `addition` into `base` (a capture or template) after aligning it;
+// nullopt when the two cannot be aligned. Minutiae seen in both gain support;
+// the result keeps the best supported ones, at most kMaxMinutiae.
+std::optional<FeatureSet> MergeIntoTemplate(const FeatureSet& base, const std::vector<const FeatureSet*>& additions);
+
+}  // namespace halvard::sim

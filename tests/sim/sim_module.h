@@ -1,0 +1,165 @@
+// Loads the simulated sensor module the way the application does (dlopen by
+// path, the descriptor from halvard_sensor_module, entry points by ordinal)
+// and finds its control functions with dlsym.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sensor_module_abi.h"
+#include "sim_control.h"
+
+namespace halvard::sim::test {
+
+class SimModule {
+public:
+    static SimModule& Instance() {
+        static SimModule module;
+        return module;
+    }
+
+    const HalvardSensorModule& Descriptor() const { return *descriptor_; }
+
+    template <typename Fn> Fn Entry(int ordinal) const {
+        if (ordinal <= 0 || static_cast<uint32_t>(ordinal) >= descriptor_->entry_count || !descriptor_->entries[ordinal])
+            throw std::runtime_error("missing entry " + std::to_string(ordinal));
+        return reinterpret_cast<Fn>(descriptor_->entries[ordinal]);
+    }
+    template <typename Fn> Fn Control(const char* name) const {
+        void* p = dlsym(handle_, name);
+        if (!p) throw std::runtime_error(std::string("missing control ") + name);
+        return reinterpret_cast<Fn>(p);
+    }
+    int32_t LastError() const { return descriptor_->last_error(); }
+
+private:
+    SimModule() {
+        handle_ = dlopen(HALVARD_SIM_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) throw std::runtime_error(std::string("dlopen: ") + dlerror());
+        auto get = reinterpret_cast<HalvardSensorModuleFn>(dlsym(handle_, HALVARD_SENSOR_MODULE_SYMBOL));
+        if (!get) throw std::runtime_error("no halvard_sensor_module");
+        descriptor_ = get();
+    }
+    void* handle_ = nullptr;  // kept loaded for the process
+    const HalvardSensorModule* descriptor_ = nullptr;
+};
+
+// The entry points under their own names.
+struct Sensor {
+    SimModule& m = SimModule::Instance();
+    HalvardSensorOpenFn SensorOpen = m.Entry<HalvardSensorOpenFn>(HSO_SensorOpen);
+    HalvardCaptureImageFn CaptureImage = m.Entry<HalvardCaptureImageFn>(HSO_CaptureImage);
+    HalvardCreateEnrollTemplateFn CreateEnrollTemplate = m.Entry<HalvardCreateEnrollTemplateFn>(HSO_CreateEnrollTemplate);
+    HalvardIdentifyBeginFn IdentifyBegin = m.Entry<HalvardIdentifyBeginFn>(HSO_IdentifyBegin);
+    HalvardMatchTemplateFn MatchTemplate = m.Entry<HalvardMatchTemplateFn>(HSO_MatchTemplate);
+    HalvardIdentifyEndFn IdentifyEnd = m.Entry<HalvardIdentifyEndFn>(HSO_IdentifyEnd);
+    HalvardPbaLogonTestFn PbaLogonTest = m.Entry<HalvardPbaLogonTestFn>(HSO_PbaLogonTest);
+    HalvardDevicePresentFn DevicePresent = m.Entry<HalvardDevicePresentFn>(HSO_DevicePresent);
+    HalvardSensorAbortFn SensorAbort = m.Entry<HalvardSensorAbortFn>(HSO_SensorAbort);
+    HalvardSetModeFn SetMode = m.Entry<HalvardSetModeFn>(HSO_QRVHT330SetMode);
+    HalvardNavigationStartFn NavigationStart = m.Entry<HalvardNavigationStartFn>(HSO_NavigationStart);
+    HalvardNavigationStopFn NavigationStop = m.Entry<HalvardNavigationStopFn>(HSO_NavigationStop);
+    HalvardNavigationSetCallbackFn NavigationSetCallback = m.Entry<HalvardNavigationSetCallbackFn>(HSO_NavigationSetCallback);
+    HalvardNavigationSetTouchCallbackFn NavigationSetTouchCallback = m.Entry<HalvardNavigationSetTouchCallbackFn>(HSO_NavigationSetTouchCallback);
+    HalvardPbaStoreFingerFn PbaStoreFinger = m.Entry<HalvardPbaStoreFingerFn>(HSO_PbaStoreFinger);
+    HalvardPbaReadFingerFn PbaReadFinger = m.Entry<HalvardPbaReadFingerFn>(HSO_PbaReadFinger);
+    HalvardPbaDeleteFingerFn PbaDeleteFinger = m.Entry<HalvardPbaDeleteFingerFn>(HSO_PbaDeleteFinger);
+    HalvardPbaGetCountFn PbaGetFingerCount = m.Entry<HalvardPbaGetCountFn>(HSO_PbaGetFingerCount);
+    HalvardPbaListFingersFn PbaListFingers = m.Entry<HalvardPbaListFingersFn>(HSO_PbaListFingers);
+    HalvardPbaNoArgFn PbaFormat = m.Entry<HalvardPbaNoArgFn>(HSO_PbaFormat);
+    HalvardPbaLogonFingerFn PbaLogonFinger = m.Entry<HalvardPbaLogonFingerFn>(HSO_PbaLogonFinger);
+    HalvardPbaNoArgFn PbaEnable = m.Entry<HalvardPbaNoArgFn>(HSO_PbaEnable);
+    HalvardPbaNoArgFn PbaDisable = m.Entry<HalvardPbaNoArgFn>(HSO_PbaDisable);
+    HalvardPbaNoArgFn PbaGetStatus = m.Entry<HalvardPbaNoArgFn>(HSO_PbaGetStatus);
+    HalvardPbaUpdateFingerFn PbaUpdateFinger = m.Entry<HalvardPbaUpdateFingerFn>(HSO_PbaUpdateFinger);
+    HalvardPbaStorePasswordFn PbaStorePassword = m.Entry<HalvardPbaStorePasswordFn>(HSO_PbaStorePassword);
+    HalvardPbaUpdatePasswordFn PbaUpdatePassword = m.Entry<HalvardPbaUpdatePasswordFn>(HSO_PbaUpdatePassword);
+    HalvardPbaIdFn PbaDeletePassword = m.Entry<HalvardPbaIdFn>(HSO_PbaDeletePassword);
+    HalvardPbaListPasswordsFn PbaListPasswords = m.Entry<HalvardPbaListPasswordsFn>(HSO_PbaListPasswords);
+    HalvardPbaGetCountFn PbaGetPasswordCount = m.Entry<HalvardPbaGetCountFn>(HSO_PbaGetPasswordCount);
+    HalvardPbaGetPasswordFn PbaGetPassword = m.Entry<HalvardPbaGetPasswordFn>(HSO_PbaGetPassword);
+    HalvardPbaGetCountFn PbaGetDisabledTemplateCount = m.Entry<HalvardPbaGetCountFn>(HSO_PbaGetDisabledTemplateCount);
+    HalvardPbaTemplateSwitchFn PbaEnableTemplate = m.Entry<HalvardPbaTemplateSwitchFn>(HSO_PbaEnableTemplate);
+    HalvardPbaTemplateSwitchFn PbaDisableTemplate = m.Entry<HalvardPbaTemplateSwitchFn>(HSO_PbaDisableTemplate);
+    HalvardLedSetFn LedSet = m.Entry<HalvardLedSetFn>(HSO_LedSet);
+    HalvardLedBlinkFn LedBlink = m.Entry<HalvardLedBlinkFn>(HSO_LedBlink);
+    HalvardIsLEDEnableFn IsLEDEnable = m.Entry<HalvardIsLEDEnableFn>(HSO_IsLEDEnable);
+    HalvardPbaGetSolutionTypeFn PbaGetSolutionType = m.Entry<HalvardPbaGetSolutionTypeFn>(HSO_PbaGetSolutionType);
+
+    // The HT420 translation, as the application's FormatSdkError asks for it.
+    int32_t FormatSdkError(int32_t raw) const {
+        int32_t selector = 801;
+        int32_t copy = raw;
+        SetMode(999, &selector, &copy);
+        return copy;
+    }
+    int32_t SelectModel(int32_t model) const {
+        int32_t one = 1;
+        return SetMode(999, &one, &model);
+    }
+    int32_t QueryInt(int32_t code) const {
+        int32_t value = 0;
+        static const char tag[] = "VEdari";
+        SetMode(code, &value, const_cast<char*>(tag));
+        return value;
+    }
+    // Image size as code 603 with p1 = 3 answers it.
+    std::pair<int, int> ImageSize() const {
+        int32_t three = 3;
+        uint8_t size[4] = {};
+        SetMode(603, &three, size);
+        return {size[0] | (size[1] << 8), size[2] | (size[3] << 8)};
+    }
+    int32_t RegisterCaptureBuffer(uint8_t* buffer) const {
+        int32_t zero = 0;
+        return SetMode(603, &zero, buffer);
+    }
+    int32_t Capture(std::array<uint8_t, 500>& features, int32_t& length, int32_t timeoutMs = 5000) const {
+        std::vector<uint8_t> work1(22500), work2(9216);
+        return CaptureImage(work1.data(), work2.data(), features.data(), &length, timeoutMs);
+    }
+};
+
+// In-process controls.
+struct Controls {
+    SimModule& m = SimModule::Instance();
+    decltype(&halvard_sim_reset) Reset = m.Control<decltype(&halvard_sim_reset)>("halvard_sim_reset");
+    decltype(&halvard_sim_set_finger) SetFinger = m.Control<decltype(&halvard_sim_set_finger)>("halvard_sim_set_finger");
+    decltype(&halvard_sim_set_placement_ms) SetPlacementMs = m.Control<decltype(&halvard_sim_set_placement_ms)>("halvard_sim_set_placement_ms");
+    decltype(&halvard_sim_push_verdict) PushVerdict = m.Control<decltype(&halvard_sim_push_verdict)>("halvard_sim_push_verdict");
+    decltype(&halvard_sim_inject_failure) InjectFailure = m.Control<decltype(&halvard_sim_inject_failure)>("halvard_sim_inject_failure");
+    decltype(&halvard_sim_inject_timeouts) InjectTimeouts = m.Control<decltype(&halvard_sim_inject_timeouts)>("halvard_sim_inject_timeouts");
+    decltype(&halvard_sim_set_device_count) SetDeviceCount = m.Control<decltype(&halvard_sim_set_device_count)>("halvard_sim_set_device_count");
+    decltype(&halvard_sim_set_enroll_type) SetEnrollType = m.Control<decltype(&halvard_sim_set_enroll_type)>("halvard_sim_set_enroll_type");
+    decltype(&halvard_sim_set_led_query_implemented) SetLedQueryImplemented =
+        m.Control<decltype(&halvard_sim_set_led_query_implemented)>("halvard_sim_set_led_query_implemented");
+    decltype(&halvard_sim_set_seed) SetSeed = m.Control<decltype(&halvard_sim_set_seed)>("halvard_sim_set_seed");
+    decltype(&halvard_sim_set_pba_enabled) SetPbaEnabled = m.Control<decltype(&halvard_sim_set_pba_enabled)>("halvard_sim_set_pba_enabled");
+    decltype(&halvard_sim_led_on) LedOn = m.Control<decltype(&halvard_sim_led_on)>("halvard_sim_led_on");
+    decltype(&halvard_sim_command) Command = m.Control<decltype(&halvard_sim_command)>("halvard_sim_command");
+    decltype(&halvard_sim_control_socket) ControlSocket = m.Control<decltype(&halvard_sim_control_socket)>("halvard_sim_control_socket");
+};
+
+// Every test starts from the built-in defaults, with instant captures.
+class SimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctl.Reset();
+        ctl.SetPlacementMs(0);
+        ctl.SetSeed(20240601);
+    }
+    void TearDown() override { ctl.Reset(); }
+
+    static int32_t ReasonOf(int32_t code) { return code & 0x3FFF; }
+
+    Sensor s;
+    Controls ctl;
+};
+
+}  // namespace halvard::sim::test
