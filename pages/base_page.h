@@ -91,9 +91,9 @@ private:
     std::unique_ptr<platform::Window> window_;
     bool setUp_ = false;
     PageState state_;
+    std::atomic<int> blinkRun_{0};  // before the workers: it outlives their threads
     PageWorker loopWorker_;
     PageWorker blinkWorker_;
-    std::atomic<int> blinkRun_{0};
 };
 
 }  // namespace pages

@@ -1,0 +1,99 @@
+#include "device/device_check.h"
+
+#include <string>
+#include <string_view>
+
+#include "device/mode_tag.h"
+#include "pages/base_page.h"
+#include "platform/format.h"
+#include "resources/resource_ids.h"
+
+namespace device {
+
+namespace {
+
+using pages::CBasePage;
+
+// How the pages differ in StartQRV: the KV560 pages re-open the chosen device
+// and box an open failure; the HT420 page only lists the device count.
+struct QrvBehaviour {
+    const char* countLine;
+    bool reopensChosenDevice;
+    bool boxesOpenFailure;
+};
+
+constexpr QrvBehaviour kKv560Pages{"Total device count = %d\r\n", true, true};
+constexpr QrvBehaviour kHt420Page{"total device no.= %d\r\n", false, false};
+
+const QrvBehaviour& BehaviourOf(const CBasePage& page) {
+    return page.Kind() == pages::PageKind::HT420 ? kHt420Page : kKv560Pages;
+}
+
+constexpr std::string_view kCommandFail = "QRVHT330SetMode() Command Fail!";
+
+// An open counts as done for any translated value of at least 1 on the HT420
+// page, for any non-negative result on the others.
+bool Opened(const CBasePage& page, const sdk::Outcome& outcome) {
+    if (page.Rules().Convention() == sdk::ResultConvention::Translated) return outcome.reason >= 1;
+    return outcome.ok;
+}
+
+// Logs an open failure without line end (the next line follows it directly)
+// and, where the page does so, shows it in a message box too.
+void ReportOpenFailure(CBasePage& page, const std::string& message) {
+    page.AppendLog(message);
+    if (BehaviourOf(page).boxesOpenFailure) page.MessageBox(message);
+}
+
+void OpenSensor(CBasePage& page) {
+    const sdk::Outcome open = page.Rules().Judge(page.Sdk().SensorOpen());
+    if (Opened(page, open)) return;
+    ReportOpenFailure(page, std::string(page.Traits().sensorName) + " Sensor is not found !!! ErrorCode= " + open.code);
+}
+
+// The device number from Steup_Value; a number outside 0 .. count-1 becomes 0,
+// written back so that the field shows the device actually used.
+int32_t ChosenDevice(CBasePage& page, int32_t count) {
+    const auto device = static_cast<int32_t>(page.Wnd().GetDlgItemInt(IDC_STEUP_VALUE));
+    if (device >= 0 && device < count) return device;
+    page.Wnd().SetDlgItemInt(IDC_STEUP_VALUE, 0);
+    return 0;
+}
+
+void ReopenChosenDevice(CBasePage& page, int32_t count) {
+    int32_t device = ChosenDevice(page, count);
+    page.AppendLog(platform::Format("Setected Device No= %d\r\n", device));
+    int32_t select = 1;
+    if (page.Sdk().QRVHT330SetMode(sdk::mode::kSelectDevice, &select, &device) == 0) {
+        page.AppendLog(kCommandFail);
+        return;
+    }
+    const sdk::Outcome open = page.Rules().Judge(page.Sdk().SensorOpen());
+    if (Opened(page, open)) return;
+    ReportOpenFailure(page, "Open " + std::string(page.Traits().sensorName) + " Sensor failed !!! ErrorCode= " + open.code);
+}
+
+}  // namespace
+
+void OnExist(CBasePage& page) {
+    const sdk::Outcome present = page.Rules().Judge(page.Sdk().DevicePresent());
+    page.AppendLine(present.ok ? "Device is found. " : "Device is NOT found. ErrorCode= " + present.code);
+}
+
+void OnStartQrv(CBasePage& page) {
+    page.OnClear();
+    OpenSensor(page);
+    int32_t count = 0;
+    ModeTag tag = MakeModeTag();
+    // A failed count query stops here on every page: a count line would show a
+    // count the library never delivered.
+    if (page.Sdk().QRVHT330SetMode(sdk::mode::kDeviceCount, &count, tag.data()) == 0) {
+        page.AppendLog(kCommandFail);
+        return;
+    }
+    const QrvBehaviour& behaviour = BehaviourOf(page);
+    page.AppendLog(platform::Format(behaviour.countLine, count));
+    if (behaviour.reopensChosenDevice) ReopenChosenDevice(page, count);
+}
+
+}  // namespace device

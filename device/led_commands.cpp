@@ -1,0 +1,95 @@
+#include "device/led_commands.h"
+
+#include <string>
+#include <string_view>
+
+#include "device/led_blink_thread.h"
+#include "device/led_mask.h"
+#include "device/mode_tag.h"
+#include "pages/base_page.h"
+#include "resources/resource_ids.h"
+
+namespace device {
+
+namespace {
+
+using pages::CBasePage;
+
+// How the pages differ in LED control.
+struct LedBehaviour {
+    bool blinksInSoftware;
+    std::int32_t notImplementedReason;  // the failure reason of a library without the LED query
+    std::string_view notImplementedNote;
+};
+
+constexpr LedBehaviour kKv560Pages{false, 120, " the function is not implemented"};
+constexpr LedBehaviour kHt420Page{true, -301, ", the function is not implemented"};
+
+const LedBehaviour& BehaviourOf(const CBasePage& page) {
+    return page.Kind() == pages::PageKind::HT420 ? kHt420Page : kKv560Pages;
+}
+
+constexpr std::string_view kErrorPrefix = "LED:Error Code:  ";
+constexpr std::string_view kOperationFail = "Operation fail.";
+
+void BlinkInLibrary(CBasePage& page) {
+    platform::Window& wnd = page.Wnd();
+    wnd.UpdateWindow();
+    const unsigned period = wnd.GetDlgItemInt(IDC_BLINK_PERIOD);
+    const unsigned time = wnd.GetDlgItemInt(IDC_BLINK_TIME);
+    const std::int32_t onAfter = wnd.IsDlgButtonChecked(IDC_LED_ON_AFTER_BLINK) != 0 ? 1 : 0;
+    const sdk::Outcome blink = page.Rules().Judge(
+        sdk::CallByte(page.Sdk(), [&] { return page.Sdk().LedBlink(period, time, onAfter); }));
+    if (blink.ok) {
+        page.AppendLine("LED Blinking");
+        return;
+    }
+    page.AppendLine(std::string(kErrorPrefix) + blink.code);
+    page.MessageBox(kOperationFail);
+}
+
+}  // namespace
+
+void OnLedOn(CBasePage& page) { page.Sdk().LedSet(1); }
+
+void OnLedOff(CBasePage& page) { page.Sdk().LedSet(0); }
+
+void OnLedBlink(CBasePage& page) {
+    if (BehaviourOf(page).blinksInSoftware)
+        ToggleSoftwareBlink(page);
+    else
+        BlinkInLibrary(page);
+}
+
+void OnIsLedEnable(CBasePage& page) {
+    std::int32_t enabled = 0;
+    const sdk::Outcome query = page.Rules().Judge(page.Sdk().IsLEDEnable(&enabled));
+    if (query.ok) {
+        page.AppendLine(enabled != 0 ? "LED function is enabled" : "LED function is not enabled");
+        return;
+    }
+    const LedBehaviour& behaviour = BehaviourOf(page);
+    if (query.reason == behaviour.notImplementedReason) {
+        page.AppendLine(std::string(kErrorPrefix) + query.code + std::string(behaviour.notImplementedNote));
+        page.MessageBox("IsLEDEnable function is not implemented in this version of SDK");
+        return;
+    }
+    page.AppendLine(std::string(kErrorPrefix) + query.code);
+    page.MessageBox(kOperationFail);
+}
+
+void OnLedSelectionChange(CBasePage& page) {
+    platform::Window& wnd = page.Wnd();
+    int item = wnd.GetCurSel(IDC_LED_SELECT);
+    if (item < 0) {
+        wnd.SetCurSel(IDC_LED_SELECT, 0);
+        item = 0;
+    }
+    const auto mask = LedMaskOf(item);
+    if (!mask) return;
+    std::int32_t value = *mask;
+    ModeTag tag = MakeModeTag();
+    page.Sdk().QRVHT330SetMode(sdk::mode::kLedMask, &value, tag.data());
+}
+
+}  // namespace device

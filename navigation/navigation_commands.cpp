@@ -1,0 +1,116 @@
+#include "navigation/navigation_commands.h"
+
+#include <string>
+#include <string_view>
+
+#include "navigation/navigation_callbacks.h"
+#include "pages/base_page.h"
+
+namespace navigation {
+
+namespace {
+
+using pages::CBasePage;
+
+// What the pages report when a navigation call fails. The KV560 pages judge
+// every result by its sign and show the code; the HT420 page names the
+// failure only and wants a raw 1 from the plain start.
+struct NavigationReporting {
+    std::string_view startFail;
+    std::string_view touchStartFail;
+    std::string_view terminateFail;
+    bool showsCode;
+    bool plainStartNeedsRawOne;
+};
+
+constexpr NavigationReporting kSignedPages{"Start Navigation Fail !!!", "Start Navigation Fail !!!",
+                                           "Terminate Navigation Fail !!!", true, false};
+constexpr NavigationReporting kHt420Page{"Start Navigation Fail", "Navigation Fail", "Terminate Navigation Fail",
+                                         false, true};
+
+const NavigationReporting& ReportingOf(const CBasePage& page) {
+    return page.Kind() == pages::PageKind::HT420 ? kHt420Page : kSignedPages;
+}
+
+void AppendFailure(CBasePage& page, std::string_view text, const sdk::Outcome& outcome) {
+    std::string line(text);
+    if (ReportingOf(page).showsCode) line += ", ErrorCode= " + outcome.code;
+    page.AppendLine(line);
+}
+
+// Erases the touch indicator now, and once more after the indicator drawings
+// the library posted before navigation stopped, so none of them outlives it.
+void EraseTouchIndicator(CBasePage& page) {
+    platform::Window& wnd = page.Wnd();
+    wnd.Invalidate(true);
+    page.GetDispatcher().Post([&wnd] { wnd.Invalidate(true); });
+}
+
+enum class Mode { Plain, Touch };
+
+void Register(CBasePage& page, Mode mode) {
+    SetNavigationPointer(&page.Pointer());
+    if (mode == Mode::Plain) {
+        page.Sdk().NavigationSetCallback(&HalvardOnNavigationMotion, nullptr);
+        page.Sdk().NavigationSetTouchCallback(nullptr, nullptr);
+    } else {
+        page.Sdk().NavigationSetCallback(nullptr, &page);
+        page.Sdk().NavigationSetTouchCallback(&HalvardOnTouchNavigationMotion, &page);
+    }
+}
+
+// The Attunement page switches its buttons through its control-state table.
+void ShowNavigating(CBasePage& page) {
+    if (page.Traits().usesControlStateTable) page.UpdateControlStates(page.Ids().startNavigation, 1, 1);
+}
+
+void ShowIdle(CBasePage& page, int stopped) {
+    if (page.Traits().usesControlStateTable) page.UpdateControlStates(page.Ids().startNavigation, 0, stopped);
+}
+
+void OnStartNavigation(CBasePage& page) {
+    EraseTouchIndicator(page);
+    Register(page, Mode::Plain);
+    const int32_t result = page.Sdk().NavigationStart();
+    const NavigationReporting& reporting = ReportingOf(page);
+    const sdk::Outcome started =
+        reporting.plainStartNeedsRawOne ? sdk::Outcome{result == 1, {}, result} : page.Rules().Judge(result);
+    if (!started.ok) {
+        AppendFailure(page, reporting.startFail, started);
+        return;
+    }
+    ShowNavigating(page);
+}
+
+void OnStartTouchNavigation(CBasePage& page) {
+    EraseTouchIndicator(page);
+    Register(page, Mode::Touch);
+    const sdk::Outcome started = page.Rules().Judge(page.Sdk().NavigationStart());
+    if (!started.ok) AppendFailure(page, ReportingOf(page).touchStartFail, started);
+    // Also after a failed start: the page then shows the navigating state until
+    // Terminate Navigation, which stops whatever the library may have started.
+    ShowNavigating(page);
+}
+
+void OnTerminateNavigation(CBasePage& page) {
+    ShowIdle(page, 1);
+    const sdk::Outcome stopped = page.Rules().Judge(page.Sdk().NavigationStop());
+    if (stopped.ok) {
+        page.AppendLog("Terminate Navigation Success\r\n");
+    } else {
+        AppendFailure(page, ReportingOf(page).terminateFail, stopped);
+        ShowIdle(page, 0);
+    }
+    // The callbacks stay registered: a later start registers again.
+    EraseTouchIndicator(page);
+}
+
+}  // namespace
+
+void AddNavigationCommands(pages::CommandTable& table, const pages::PageTraits& traits) {
+    table.OnClicked(traits.ids.startNavigation, OnStartNavigation);
+    table.OnClicked(traits.ids.startTouchNavigation, OnStartTouchNavigation);
+    table.OnClicked(traits.ids.terminateNavigation, OnTerminateNavigation);
+}
+
+}  // namespace navigation
