@@ -69,7 +69,10 @@ int32_t DevicePresent() {
     F().Record("DevicePresent()");
     return F().devicePresent();
 }
-void SensorAbort() { F().Record("SensorAbort()"); }
+void SensorAbort() {
+    F().Record("SensorAbort()");
+    F().RecordAbort();
+}
 int32_t SetMode(int32_t code, void* p1, void* p2) {
     std::string second;
     if (code == 999 || code == 13)
@@ -229,6 +232,24 @@ void FakeSensorLibrary::SetLastError(int32_t code) { t_lastError = code; }
 void FakeSensorLibrary::Record(std::string call) {
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
+}
+
+void FakeSensorLibrary::RecordAbort() {
+    {
+        std::lock_guard lock(mutex_);
+        ++aborts_;
+    }
+    aborted_.notify_all();
+}
+
+int FakeSensorLibrary::AbortCount() const {
+    std::lock_guard lock(mutex_);
+    return aborts_;
+}
+
+bool FakeSensorLibrary::WaitForAbort(int count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return aborted_.wait_for(lock, timeout, [&] { return aborts_ >= count; });
 }
 
 std::vector<std::string> FakeSensorLibrary::Calls() const {

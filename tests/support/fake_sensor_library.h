@@ -8,6 +8,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -35,6 +37,12 @@ public:
     std::vector<std::string> Calls() const;
     std::vector<std::string> CallsNamed(const std::string& name) const;  // "QRVHT330SetMode(603" prefixes too
     void ClearCalls();
+
+    // SensorAbort calls so far, from every thread. A capture script can block
+    // like a sensor waiting for a finger until the count reaches a value
+    // (false when the time ran out first).
+    int AbortCount() const;
+    bool WaitForAbort(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
     // The calling thread's failure code for byte results: scripts set it.
     static void SetLastError(int32_t code);
@@ -82,6 +90,7 @@ public:
     // Used by the trampolines.
     static FakeSensorLibrary& Instance();
     void Record(std::string call);
+    void RecordAbort();
     int32_t DefaultSetMode(int32_t code, void* p1, void* p2);
     int32_t DefaultCapture(uint8_t* features, int32_t* featureLength);
 
@@ -90,6 +99,8 @@ private:
     std::vector<HalvardAnyFn> table_;
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
+    mutable std::condition_variable aborted_;
+    int aborts_ = 0;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,115 @@
+#include "capture/capture_session.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "imaging/image_display.h"
+#include "pages/base_page.h"
+
+namespace capture {
+
+namespace {
+
+constexpr std::array<std::string_view, 8> kVerdictTexts{
+    "Normal state\r\n", "too fast\r\n",       "too slow\r\n",  "too right\r\n",
+    "too left\r\n",     "quality is bad\r\n", "too short\r\n", "have water\r\n",
+};
+
+}  // namespace
+
+std::optional<std::string_view> VerdictText(int32_t verdict) {
+    if (verdict < 0 || verdict >= static_cast<int32_t>(kVerdictTexts.size())) return std::nullopt;
+    return kVerdictTexts[static_cast<std::size_t>(verdict)];
+}
+
+TagText WritableTag() {
+    TagText tag{};
+    std::copy(std::begin(sdk::kTag), std::end(sdk::kTag), tag.begin());
+    return tag;
+}
+
+bool PageGone(pages::CBasePage& page) { return page.GetDispatcher().IsShutDown(); }
+
+bool DrawsImageDirectly(const pages::CBasePage& page) { return page.Kind() != pages::PageKind::HT420; }
+
+CaptureSession::CaptureSession(pages::CBasePage& page)
+    : page_(page),
+      width_(page.State().imageWidth),
+      height_(page.State().imageHeight),
+      work1_(kWorkBufferSize1),
+      work2_(kWorkBufferSize2),
+      captureBuffer_(kCaptureHeaderSize + std::size_t(width_) * height_ + kCaptureSpareSize) {}
+
+void CaptureSession::RegisterCaptureBuffer() {
+    int32_t registerBuffer = 0;
+    page_.Sdk().QRVHT330SetMode(sdk::mode::kImage, &registerBuffer, captureBuffer_.data());
+}
+
+std::uint16_t CaptureSession::HeaderWidth() const {
+    return static_cast<std::uint16_t>(captureBuffer_[0] | (captureBuffer_[1] << 8));
+}
+
+std::uint16_t CaptureSession::HeaderHeight() const {
+    return static_cast<std::uint16_t>(captureBuffer_[2] | (captureBuffer_[3] << 8));
+}
+
+CaptureResult CaptureSession::Capture() {
+    const int32_t r =
+        page_.Sdk().CaptureImage(work1_.data(), work2_.data(), features_.data(), &featureLength_, kCaptureTimeoutMs);
+    const sdk::Outcome outcome = page_.Rules().Judge(r);
+    CaptureResult result;
+    result.ok = outcome.ok;
+    result.code = outcome.code;
+    result.timedOut =
+        !outcome.ok && page_.Rules().Convention() == sdk::ResultConvention::Translated && outcome.reason == 0;
+    return result;
+}
+
+std::span<const std::uint8_t> CaptureSession::Pixels() const {
+    return std::span<const std::uint8_t>(captureBuffer_).subspan(kCaptureHeaderSize, std::size_t(width_) * height_);
+}
+
+void CaptureSession::ShowImage() {
+    imaging::CopyToDisplay(Pixels(), width_, height_);
+    if (DrawsImageDirectly(page_)) {
+        imaging::DrawImageDisplay(page_.Wnd(), imaging::kBoxX, imaging::kBoxY);
+        return;
+    }
+    int32_t zero = 0;
+    page_.Sdk().QRVHT330SetMode(sdk::mode::kHt420Pixels, &zero, captureBuffer_.data() + kCaptureHeaderSize);
+}
+
+void CaptureSession::ShowFailure() {
+    if (!DrawsImageDirectly(page_)) return;
+    imaging::FillDisplay(imaging::kWhite, width_, height_);
+    imaging::DrawImageDisplay(page_.Wnd(), imaging::kBoxX, imaging::kBoxY);
+}
+
+int32_t CaptureSession::QueryFrameRate() {
+    int32_t frameRate = 0;
+    page_.Sdk().QRVHT330SetMode(sdk::mode::kFrameRate, &frameRate, Tag());
+    return frameRate;
+}
+
+int32_t CaptureSession::QueryVerdict() {
+    int32_t verdict = 0;
+    page_.Sdk().QRVHT330SetMode(sdk::mode::kSwipeVerdict, &verdict, Tag());
+    return verdict;
+}
+
+void CaptureSession::PublishFeatures() {
+    auto& store = page_.State().store;
+    std::lock_guard lock(store.mutex);
+    // After Exit the page holds no feature buffer: the features have nowhere to go.
+    if (!store.features) return;
+    *store.features = features_;
+    store.featureLength = featureLength_;
+}
+
+void CaptureSession::PublishFeatureLength(int32_t length) {
+    auto& store = page_.State().store;
+    std::lock_guard lock(store.mutex);
+    store.featureLength = length;
+}
+
+}  // namespace capture

@@ -1,0 +1,131 @@
+#include "enrollment/enrollment_loop.h"
+
+#include <cstdint>
+#include <string>
+
+#include "capture/capture_session.h"
+#include "capture/loop_buttons.h"
+#include "enrollment/enrollment_slots.h"
+#include "imaging/image_display.h"
+#include "pages/base_page.h"
+#include "platform/format.h"
+
+namespace enrollment {
+
+namespace {
+
+using capture::ButtonEvent;
+using capture::CaptureSession;
+using pages::CBasePage;
+using platform::Format;
+
+// The type the page asks for; the library answers with the one it uses.
+constexpr int32_t kRequestedEnrollType = 23;
+// The first of the four refusal reasons in each result convention.
+constexpr int32_t kFirstSignedReason = 1543;
+constexpr int32_t kFirstTranslatedReason = -111;
+
+struct TemplateOutcome {
+    bool built = false;
+    RefusalReason reason = RefusalReason::Other;
+    std::string line;  // the template result line, without its line end
+};
+
+TemplateOutcome JudgeTemplate(CBasePage& page, int32_t type, int32_t result) {
+    TemplateOutcome outcome;
+    if (page.Rules().Convention() == sdk::ResultConvention::Signed) {
+        outcome.built = result >= 0;
+        outcome.reason = RefusalReasonAt(sdk::ReasonOf(result) - kFirstSignedReason);
+        outcome.line = Format("EnrollType= %d, Ret= %s", type, page.Rules().HexCode(result).c_str());
+        return outcome;
+    }
+    const int32_t code = page.Sdk().FormatSdkError(result);
+    // Type 23 counts a translated 0 as built, the others need a positive code.
+    outcome.built = type == kRequestedEnrollType ? code >= 0 : code > 0;
+    outcome.reason = RefusalReasonAt(int64_t{kFirstTranslatedReason} - code);
+    outcome.line = Format("EnrollType= %d, ij= %d", type, code);
+    return outcome;
+}
+
+int32_t QueryEnrollType(CBasePage& page, CaptureSession& session) {
+    int32_t type = kRequestedEnrollType;
+    page.Sdk().QRVHT330SetMode(sdk::mode::kEnrollType, &type, session.Tag());
+    page.AppendLine(Format("EnrollType = %d", type));
+    return type;
+}
+
+// Whether the capture goes into a slot: verdicts 1 to 7 reject the swipe,
+// normal and unknown verdicts keep it.
+bool KeepsCapture(int32_t verdict) {
+    return verdict == capture::kNormalVerdict || !capture::VerdictText(verdict).has_value();
+}
+
+// Captures and builds until the library accepts a template (true) or a
+// capture fails (false). On success the page holds the template.
+bool CaptureAndBuild(CBasePage& page, CaptureSession& session, int32_t type) {
+    EnrollmentSlots slots(type);
+    while (!capture::PageGone(page)) {
+        const capture::CaptureResult captured = session.Capture();
+        if (!captured.ok) {
+            page.AppendLog(Format("GetImage Error !!! ErrorCode= %s\r\n", captured.code.c_str()));
+            return false;
+        }
+        session.PublishFeatures();
+        session.ShowImage();
+        const int32_t verdict = session.QueryVerdict();
+        if (auto text = capture::VerdictText(verdict)) page.AppendLog(*text);
+        if (!KeepsCapture(verdict)) continue;
+
+        slots.Keep(session.Features(), session.FeatureLength());
+        if (!capture::DrawsImageDirectly(page)) page.InvalidateAndUpdate();
+        if (!slots.ReadyToBuild()) continue;
+
+        const auto slotPointers = slots.PrepareBuild();
+        const int32_t result =
+            page.Sdk().CreateEnrollTemplate(slotPointers.data(), session.Features().data(), &session.FeatureLength());
+        const TemplateOutcome outcome = JudgeTemplate(page, type, result);
+        page.AppendLine(outcome.line);
+        if (outcome.built) {
+            session.PublishFeatures();
+            return true;
+        }
+        slots.OnRefused(outcome.reason);
+    }
+    return false;  // the window is gone: nobody is left to enroll for
+}
+
+void LogMinutia(CBasePage& page) {
+    int32_t minutia = 0;
+    auto tag = capture::WritableTag();
+    page.Sdk().QRVHT330SetMode(sdk::mode::kMinutia, &minutia, tag.data());
+    page.AppendLine(Format("Minutia Value = %d", minutia));
+}
+
+void RunEnrollmentLoop(CBasePage& page) {
+    bool built = false;
+    {
+        CaptureSession session(page);
+        const int32_t type = QueryEnrollType(page, session);
+        if (!IsKnownEnrollType(type)) {
+            // No slot rule exists for it: end before any capture, leaving the
+            // buttons and an earlier template as they are.
+            page.AppendLog(Format("EnrollType %d is not supported, enrollment ended !!!\r\n", type));
+            return;
+        }
+        capture::SwitchButtons(page, ButtonEvent::EnrollmentLoopStarted);
+        imaging::ClearImageDisplay();
+        session.RegisterCaptureBuffer();
+        built = CaptureAndBuild(page, session, type);
+    }
+    if (built) LogMinutia(page);
+    capture::SwitchButtons(page, ButtonEvent::EnrollmentLoopEnded, built);
+}
+
+}  // namespace
+
+void OnGetImage3(CBasePage& page) {
+    // Shares the worker slot with the capture loop: never two loops on one page.
+    page.LoopWorker().TryStart([&page] { RunEnrollmentLoop(page); });
+}
+
+}  // namespace enrollment
