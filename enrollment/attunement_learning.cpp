@@ -1,0 +1,87 @@
+#include "enrollment/attunement_learning.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "enrollment/attunement_functions.h"
+#include "enrollment/template_file.h"
+#include "pages/base_page.h"
+#include "resources/resource_ids.h"
+
+namespace enrollment {
+
+namespace {
+
+constexpr char kDatabaseDisappeared[] = "Fingerprint database is disappeared !!! \r\n";
+constexpr char kIndexFailed[] = "Index to identified user fail! \r\n";
+constexpr char kReadNameFailed[] = "Read User Name Fail! \r\n";
+constexpr char kUpdateFailed[] = "Update feature to database fail! \r\n";
+constexpr char kLearningFailed[] = "Learning fail !!! \r\n";
+constexpr char kMinutiaeTooLarge[] = "Minutiae is too large. \n";
+constexpr char kWriteBackIndexFailed[] = "Index to identified user for write back fail! \r\n";
+
+constexpr std::size_t kLearningWorkSize = 2048;
+
+// The library's advice on whether the stored template should learn from the
+// identified finger.
+bool EstimateAdvisesLearning(pages::AttunementState& state) {
+    std::int32_t aux = 0;
+    std::int32_t advice = 0;
+    const std::int32_t result =
+        state.estimate(state.identifiedScore, state.estimateBuffer, &state.estimateState, &aux, &advice);
+    return result >= 0 && advice != 0;
+}
+
+std::string OpenFailureLine(const TemplateFileError& error) {
+    if (error.problem == FileProblem::Missing) return kDatabaseDisappeared;
+    return error.text + " !!! \r\n";
+}
+
+// Lets the library learn from the probe, then writes the probe copy as the
+// library left it over the identified record's template field. Returns the
+// line that says why it did not, if it did not.
+std::optional<std::string> LearnIdentifiedRecord(pages::AttunementState& state) {
+    std::vector<std::uint8_t> work(kLearningWorkSize);  // the stored template, then the library's scratch
+    TemplateRecordEditor file;
+    if (file.OpenError()) return OpenFailureLine(*file.OpenError());
+    // After Exit the probe copy is gone while the index may remain.
+    if (!file.SeekRecord(state.identifiedIndex) || !state.probeCopy) return kIndexFailed;
+    NameField name{};
+    if (!file.ReadName(name)) return kReadNameFailed;
+    if (!file.ReadTemplate(std::span(work).first<kTemplateFieldSize>())) return kUpdateFailed;
+
+    std::int32_t learnedLength = 0;
+    if (state.learn(work.data(), state.probeCopy->data(), &learnedLength) < 0) return kLearningFailed;
+    if (learnedLength > static_cast<std::int32_t>(kTemplateFieldSize)) return kMinutiaeTooLarge;
+
+    if (!file.SeekBackToTemplate()) return kWriteBackIndexFailed;
+    if (!file.WriteTemplate(*state.probeCopy) || !file.Close()) return kUpdateFailed;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void OnEstimate(pages::CBasePage& page) {
+    auto& state = page.State().attunement;
+    bool advised = false;
+    if (AttunementFunctionsAvailable(state))
+        advised = EstimateAdvisesLearning(state);
+    else
+        page.AppendLog(kAttunementUnavailable);
+    page.UpdateControlStates(IDC_ESTIMATE, 1, advised ? 1 : 0);
+    if (!advised) state.ResetIdentification();
+}
+
+void OnLearning(pages::CBasePage& page) {
+    auto& state = page.State().attunement;
+    if (!AttunementFunctionsAvailable(state))
+        page.AppendLog(kAttunementUnavailable);
+    else if (const auto failure = LearnIdentifiedRecord(state))
+        page.AppendLog(*failure);
+    // Whatever happened, Identify and Estimate must run again first.
+    page.UpdateControlStates(IDC_LEARNING, 1, 1);
+    state.ResetIdentification();
+}
+
+}  // namespace enrollment
