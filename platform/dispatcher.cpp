@@ -24,13 +24,12 @@ bool Dispatcher::Send(const std::function<void()>& fn) {
     // The sender's frame outlives the task: it waits below until the task ran
     // or was cancelled, so the reference to fn stays valid.
     task->fn = [&fn] { fn(); };
-    {
-        std::unique_lock lock(mutex_);
-        if (shutDown_) return false;
-        queue_.push_back(task);
-    }
-    WakeGuiThread();
     std::unique_lock lock(mutex_);
+    if (shutDown_) return false;
+    queue_.push_back(task);
+    // Woken under the lock: Shutdown (run first by every subclass's
+    // destructor) then cannot complete while a wake is under way.
+    WakeGuiThread();
     // After a shutdown, a task the GUI thread already started still runs to its
     // end: wait for it, since it uses this frame.
     done_.wait(lock, [&] { return task->finished || (shutDown_ && !task->started); });
@@ -38,13 +37,11 @@ bool Dispatcher::Send(const std::function<void()>& fn) {
 }
 
 void Dispatcher::Post(std::function<void()> fn) {
-    {
-        std::lock_guard lock(mutex_);
-        if (shutDown_) return;
-        auto task = std::make_shared<Task>();
-        task->fn = std::move(fn);
-        queue_.push_back(std::move(task));
-    }
+    std::lock_guard lock(mutex_);
+    if (shutDown_) return;
+    auto task = std::make_shared<Task>();
+    task->fn = std::move(fn);
+    queue_.push_back(std::move(task));
     WakeGuiThread();
 }
 

@@ -43,7 +43,9 @@ public:
     bool IsShutDown() const;
 
 protected:
-    // Asks the GUI thread's event loop to call Drain soon. Any thread.
+    // Asks the GUI thread's event loop to call Drain soon. Called from any
+    // thread with the dispatcher's lock held: it must not call back into the
+    // dispatcher. A subclass's destructor calls Shutdown first.
     virtual void WakeGuiThread() = 0;
 
 private:

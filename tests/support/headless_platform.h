@@ -18,6 +18,7 @@ namespace testing_support {
 
 class HeadlessDispatcher : public platform::Dispatcher {
 public:
+    ~HeadlessDispatcher() override { Shutdown(); }
     // Runs queued work on this (the GUI) thread until done() holds or the time
     // is up; returns done().
     bool PumpUntil(const std::function<bool()>& done,

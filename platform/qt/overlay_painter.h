@@ -1,0 +1,16 @@
+// Paints a page's direct drawings (ellipses, lines) as the page drew them.
+#pragma once
+
+#include <QPoint>
+#include <vector>
+
+#include "platform/drawing.h"
+
+class QPainter;
+
+namespace platform::qt {
+
+// offset moves page coordinates into the painter's coordinates.
+void PaintOverlay(QPainter& painter, const std::vector<Shape>& shapes, QPoint offset = {});
+
+}  // namespace platform::qt

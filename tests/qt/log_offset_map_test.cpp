@@ -1,0 +1,53 @@
+// The log's byte offsets against what the document shows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/qt/log_offset_map.h"
+
+namespace {
+
+using platform::qt::LogOffsetMap;
+
+// "ab\r\ncd\ne\rf" is shown as "ab\ncd\nef".
+constexpr std::string_view kText = "ab\r\ncd\ne\rf";
+
+TEST(LogOffsetMap, ModelOffsetsMapToShownPositions) {
+    struct Case {
+        std::size_t offset, shown;
+    };
+    const Case cases[] = {{0, 0}, {2, 2}, {3, 2}, {4, 3}, {6, 5}, {7, 6}, {8, 7}, {9, 7}, {10, 8}, {99, 8}};
+    LogOffsetMap map;
+    // Asked in a scattered order, so the checkpoint moves both ways.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases) EXPECT_EQ(map.ToDocument(kText, c.offset), c.shown) << "offset " << c.offset;
+    for (auto it = std::rbegin(cases); it != std::rend(cases); ++it)
+        EXPECT_EQ(map.ToDocument(kText, it->offset), it->shown) << "offset " << it->offset;
+}
+
+TEST(LogOffsetMap, ShownPositionsMapToTheOffsetInFrontOfAReturn) {
+    struct Case {
+        std::size_t shown, offset;
+    };
+    // The end of "ab" is in front of its "\r\n"; the end of "e" in front of its lone "\r".
+    const Case cases[] = {{0, 0}, {2, 2}, {3, 4}, {5, 6}, {6, 7}, {7, 8}, {8, 10}};
+    LogOffsetMap map;
+    for (const Case& c : cases) EXPECT_EQ(map.ToModel(kText, c.shown), c.offset) << "shown " << c.shown;
+    for (auto it = std::rbegin(cases); it != std::rend(cases); ++it)
+        EXPECT_EQ(map.ToModel(kText, it->shown), it->offset) << "shown " << it->shown;
+}
+
+TEST(LogOffsetMap, ReplacingARangeReportsWhereItWasShown) {
+    // Old text "ab\r\ncd\r\nef" (shown "ab\ncd\nef", 8 long); "\r\ncd\r" (offsets 2..7) replaced by "X".
+    LogOffsetMap map;
+    const std::string oldText = "ab\r\ncd\r\nef";
+    EXPECT_EQ(map.ToDocument(oldText, oldText.size()), 8u);
+    const std::string newText = "abX\nef";
+    const auto range = map.Replaced(newText, 2, 5, "X", 8);
+    EXPECT_EQ(range.first, 2u);
+    EXPECT_EQ(range.last, 5u);  // "\ncd" was shown at 2..5
+    EXPECT_EQ(map.ToDocument(newText, 3), 3u);
+    EXPECT_EQ(map.ToDocument(newText, newText.size()), 6u);
+}
+
+}  // namespace
