@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "sdk/sensor_module_abi.h"
-#include "tests/device/sim_page.h"
+#include "tests/support/sim_page.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "navigation/touch_indicator.h"
-#include "tests/device/sim_page.h"
+#include "tests/support/sim_page.h"
 
 namespace {
 

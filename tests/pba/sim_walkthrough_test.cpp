@@ -16,69 +16,27 @@
 #include "sim_control.h"
 #include "tests/support/headless_platform.h"
 #include "tests/support/page_fixture.h"
+#include "tests/support/sim_page.h"
 
 namespace {
 
 using pages::PageKind;
 
-const sdk::LoadedModule& SimModule() {
-    static const sdk::LoadedModule module = sdk::LoadedModule::Open(HALVARD_SIM_MODULE_PATH);
-    return module;
+using sim_e2e::SimControl;
+using sim_e2e::SimModule;
+using sim_e2e::SimPage;
+
+// What Identify leaves in the template copy: the features of a capture.
+bool CaptureIntoTemplateCopy(SimPage& p) {
+    std::vector<uint8_t> work1(22500), work2(9216);
+    pages::FeatureBytes features{};
+    int32_t length = 0;
+    if (p.library->CaptureImage(work1.data(), work2.data(), features.data(), &length, 5000) < 0) return false;
+    auto& store = p.page->State().store;
+    std::lock_guard lock(store.mutex);
+    *store.templateCopy = features;
+    return true;
 }
-
-template <typename Fn> Fn SimControl(const char* name) {
-    void* handle = dlopen(HALVARD_SIM_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
-    void* symbol = handle ? dlsym(handle, name) : nullptr;
-    if (handle) dlclose(handle);  // drops only the reference taken here
-    return reinterpret_cast<Fn>(symbol);
-}
-
-// A device page on the headless platform with the simulated sensor.
-class SimPage {
-public:
-    explicit SimPage(PageKind kind) : library(SimModule().Descriptor()) {
-        services = std::make_unique<pages::PageServices>(
-            pages::PageServices{library, dispatcher, boxes, pointer, "Corvane Fingerprint Sensor USB Device UnitTest Tool",
-                                [](int) {}});
-        page = std::make_unique<pages::CBasePage>(kind, *services);
-        page->CreatePageWindow();
-        page->OnInitDialog();
-        page->OnSetActive();
-    }
-    ~SimPage() {
-        dispatcher.Shutdown();
-        page->StopWorkers();
-        page.reset();
-    }
-
-    std::string Run(int id) {
-        page->Wnd().SetDlgItemText(IDC_OUTPUT, "");
-        boxes.boxes.clear();
-        page->Wnd().UserClick(id);
-        return page->Wnd().Get(IDC_OUTPUT).text;
-    }
-    void SetFingerId(unsigned id) { page->Wnd().UserEdit(IDC_FINGERID, std::to_string(id)); }
-
-    // What Identify leaves in the template copy: the features of a capture.
-    bool CaptureIntoTemplateCopy() {
-        std::vector<uint8_t> work1(22500), work2(9216);
-        pages::FeatureBytes features{};
-        int32_t length = 0;
-        if (library.CaptureImage(work1.data(), work2.data(), features.data(), &length, 5000) < 0) return false;
-        auto& store = page->State().store;
-        std::lock_guard lock(store.mutex);
-        *store.templateCopy = features;
-        return true;
-    }
-
-    sdk::SensorLibrary library;
-    testing_support::HeadlessDispatcher dispatcher;
-    testing_support::RecordingMessageBoxes boxes;
-    testing_support::RecordingPointer pointer;
-    std::unique_ptr<pages::PageServices> services;
-    std::unique_ptr<pages::CBasePage> page;
-    testing_support::ScopedWorkingDirectory cwd;
-};
 
 // The id a "... : %d" line reports.
 unsigned IdIn(const std::string& line) { return static_cast<unsigned>(std::stoul(line.substr(line.rfind(':') + 1))); }
@@ -87,18 +45,12 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 
 class PbaSimWalkthrough : public ::testing::TestWithParam<PageKind> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(SimModule().Loaded()) << SimModule().Error();
-        auto reset = SimControl<void (*)()>("halvard_sim_reset");
-        auto placement = SimControl<void (*)(int32_t)>("halvard_sim_set_placement_ms");
-        ASSERT_TRUE(reset && placement);
-        reset();
-        placement(0);
-    }
+    void SetUp() override { ASSERT_TRUE(SimModule().Loaded()) << SimModule().Error(); }
 };
 
 TEST_P(PbaSimWalkthrough, EveryButtonRunsAgainstTheSimulatedStore) {
-    SimPage p(GetParam());
+    SimPage p(GetParam());  // resets the simulator
+    SimControl<void (*)(int32_t)>("halvard_sim_set_placement_ms")(0);
     const bool switchesShown = GetParam() != PageKind::KV560;
 
     EXPECT_EQ(p.Run(IDC_FORMAT), "Format Success\r\n");
@@ -107,7 +59,7 @@ TEST_P(PbaSimWalkthrough, EveryButtonRunsAgainstTheSimulatedStore) {
     EXPECT_NE(p.Run(IDC_PBA_STATUS).find("PBA is Enable \r\n"), std::string::npos);
 
     // Finger records from a real capture.
-    ASSERT_TRUE(p.CaptureIntoTemplateCopy());
+    ASSERT_TRUE(CaptureIntoTemplateCopy(p));
     p.page->Wnd().EnableWindow(IDC_STORE_FINGER, true);  // as Enroll does
     const std::string stored = p.Run(IDC_STORE_FINGER);
     ASSERT_TRUE(StartsWith(stored, "Store Finger in ID : ")) << stored;

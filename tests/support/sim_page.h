@@ -1,5 +1,6 @@
 // A device page over the simulated sensor module, loaded by path and bound by
 // ordinal as the application does it, for end-to-end runs of the buttons.
+// The test target defines HALVARD_SIM_MODULE_PATH.
 #pragma once
 
 #include <dlfcn.h>
@@ -64,6 +65,7 @@ public:
         Wnd().UserClick(id);
         return Log();
     }
+    void SetFingerId(unsigned id) { Wnd().UserEdit(IDC_FINGERID, std::to_string(id)); }
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         return dispatcher.PumpUntil(done, timeout);
     }
