@@ -5,7 +5,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-build="${HALVARD_FUZZ_BUILD_DIR:-${TMPDIR:-/tmp}/halvard-build-fuzz}"
+build="${HALVARD_FUZZ_BUILD_DIR:-$here/../build/fuzz}"
 seconds="${1:-60}"
 
 have_fuzzer_runtime() {

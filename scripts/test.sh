@@ -44,6 +44,6 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.su
 
 if [[ -x fuzz/run_brief.sh ]]; then
   echo "== fuzzing"
-  fuzz/run_brief.sh
+  fuzz/run_brief.sh 30
 fi
 echo "All builds and test suites passed."

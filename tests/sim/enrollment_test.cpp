@@ -1,4 +1,5 @@
 // Building enrollment templates from three slots, by enrollment type.
+#include <string>
 #include <cstring>
 
 #include "sim_module.h"
@@ -66,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(ByType, EnrollmentRefusalTest,
                                            RefusalCase{23, {4, 4, 9}, 1546}, RefusalCase{23, {4, 8, 9}, 1543},
                                            RefusalCase{22, {9, 4, 4}, 1543}, RefusalCase{22, {4, 9, 4}, 1544},
                                            RefusalCase{22, {4, 4, 4}, 0}, RefusalCase{24, {4, 4, 4}, 0},
-                                           RefusalCase{24, {4, 9, 9}, 1543}));
+                                           RefusalCase{24, {4, 9, 9}, 1543}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) {
+                             const RefusalCase& c = info.param;
+                             return "Type" + std::to_string(c.type) + "_Fingers" + std::to_string(c.fingers[0]) +
+                                    std::to_string(c.fingers[1]) + std::to_string(c.fingers[2]);
+                         });
 
 TEST_F(EnrollmentTest, EmptySlotsAndInjectedReasons) {
     std::array<std::array<uint8_t, 512>, 3> slots{};
