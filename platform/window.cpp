@@ -216,9 +216,14 @@ void Window::UserClick(int id) {
         ForEachObserver([&](WindowObserver& o) { o.OnStateChanged(id); });
     } else if (c.templ->kind == res::ControlKind::RadioButton) {
         // An automatic radio button clears the others of its window.
-        for (auto& [otherId, other] : controls_)
-            if (other.templ->kind == res::ControlKind::RadioButton) other.checked = otherId == id ? 1 : 0;
-        ForEachObserver([&](WindowObserver& o) { o.OnStateChanged(id); });
+        for (auto& [otherId, other] : controls_) {
+            if (other.templ->kind != res::ControlKind::RadioButton) continue;
+            const int checked = otherId == id ? 1 : 0;
+            if (other.checked == checked) continue;
+            other.checked = checked;
+            const int changedId = otherId;
+            ForEachObserver([&](WindowObserver& o) { o.OnStateChanged(changedId); });
+        }
     }
     Notify(id, Notification::Clicked);
 }
