@@ -1,6 +1,8 @@
 #include "enrollment/attunement_learning.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ constexpr char kUpdateFailed[] = "Update feature to database fail! \r\n";
 constexpr char kLearningFailed[] = "Learning fail !!! \r\n";
 constexpr char kMinutiaeTooLarge[] = "Minutiae is too large. \n";
 constexpr char kWriteBackIndexFailed[] = "Index to identified user for write back fail! \r\n";
+constexpr char kRecordChanged[] = "Identified user has changed in the database, identify again !!! \r\n";
 
 constexpr std::size_t kLearningWorkSize = 2048;
 
@@ -31,6 +34,13 @@ bool EstimateAdvisesLearning(pages::AttunementState& state) {
     const std::int32_t result =
         state.estimate(state.identifiedScore, state.estimateBuffer, &state.estimateState, &aux, &advice);
     return result >= 0 && advice != 0;
+}
+
+bool StillHoldsIdentifiedRecord(const pages::AttunementState& state, const NameField& name,
+                                std::span<const std::uint8_t, kTemplateFieldSize> templ) {
+    const auto& seen = state.identifiedRecord;
+    return seen.size() == kRecordSize && std::equal(name.begin(), name.end(), seen.begin()) &&
+           std::equal(templ.begin(), templ.end(), seen.begin() + kNameFieldSize);
 }
 
 std::string OpenFailureLine(const TemplateFileError& error) {
@@ -50,6 +60,10 @@ std::optional<std::string> LearnIdentifiedRecord(pages::AttunementState& state) 
     NameField name{};
     if (!file.ReadName(name)) return kReadNameFailed;
     if (!file.ReadTemplate(std::span(work).first<kTemplateFieldSize>())) return kUpdateFailed;
+    // The file is shared by all pages: another page may have deleted it and
+    // enrolled other fingers since Identify, so this index may now name
+    // another user's record. Learning must not write a probe over it.
+    if (!StillHoldsIdentifiedRecord(state, name, std::span(work).first<kTemplateFieldSize>())) return kRecordChanged;
 
     std::int32_t learnedLength = 0;
     if (state.learn(work.data(), state.probeCopy->data(), &learnedLength) < 0) return kLearningFailed;

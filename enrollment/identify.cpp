@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 #include <variant>
 
 #include "enrollment/attunement_functions.h"
@@ -37,6 +38,7 @@ struct Match {
     std::int32_t index = -1;
     std::int32_t score = 0;
     std::string name;
+    std::vector<std::uint8_t> record;  // the name and template fields as read
 };
 
 struct ScanResult {
@@ -76,7 +78,10 @@ ScanResult ScanRecords(CBasePage& page, TemplateFileReader& file) {
         const std::int32_t score = MatchScore(page);
         page.AppendLog(platform::Format("Score Value = %d\r\n", score));
         if (Accepted(page, matched)) {
-            result.match = Match{static_cast<std::int32_t>(record->index), score, NameFromField(record->name)};
+            std::vector<std::uint8_t> bytes(record->name.begin(), record->name.end());
+            bytes.insert(bytes.end(), record->templ.begin(), record->templ.end());
+            result.match = Match{static_cast<std::int32_t>(record->index), score, NameFromField(record->name),
+                                 std::move(bytes)};
             return result;
         }
     }
@@ -104,6 +109,7 @@ void RecordIdentification(pages::AttunementState& state, const Match& match, con
     if (!state.probeCopy) state.probeCopy = std::make_unique<FeatureBytes>();
     *state.probeCopy = probe;
     state.probeCopySize = static_cast<std::int32_t>(pages::kFeatureSize);
+    state.identifiedRecord = match.record;
 }
 
 void FinishOnAttunementPage(CBasePage& page, const ScanResult& scan, const FeatureBytes& probe) {

@@ -19,6 +19,7 @@ void AttunementState::ResetIdentification() {
     identifiedIndex = -1;
     probeCopy.reset();
     probeCopySize = 0;
+    identifiedRecord.clear();
 }
 
 }  // namespace pages

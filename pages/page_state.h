@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "sdk/sensor_module_abi.h"
 
@@ -37,8 +38,11 @@ struct AttunementState {
     std::int32_t probeCopySize = 0;
     std::uint32_t estimateState = 0;
     void* estimateBuffer = nullptr;  // never assigned: the library gets none
+    // The identified record's bytes (name and template) as Identify read them:
+    // Learning writes only into a record that still holds them.
+    std::vector<std::uint8_t> identifiedRecord;
 
-    // Forgets the identified user: score and index -1, probe copy released.
+    // Forgets the identified user: score and index -1, probe copy and record released.
     void ResetIdentification();
 };
 

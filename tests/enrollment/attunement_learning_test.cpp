@@ -184,3 +184,22 @@ TEST(AttunementLearning, WithoutTheLibraryFunctionsNothingIsCalledAndTheLogSaysW
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AttunementLearning, RefusesToWriteIntoARecordThatChangedSinceIdentify) {
+    LearningPage p;
+    p.IdentifyAndEstimate(2);  // Bob, record 1
+    ASSERT_TRUE(p.f.Enabled(IDC_LEARNING));
+    // Another page deleted the file and enrolled other fingers meanwhile.
+    const Bytes replaced = Concat({Record("Ann", 1), Record("Dan", 7), Record("Cy", 3)});
+    WriteFile(kFile, replaced);
+
+    p.f.Click(IDC_LEARNING);
+    EXPECT_TRUE(p.f.Log().ends_with("Identified user has changed in the database, identify again !!! \r\n"));
+    EXPECT_EQ(ReadFile(kFile), replaced);
+    p.ExpectCycleEnded();
+    EXPECT_TRUE(p.State().identifiedRecord.empty());
+}
+
+}  // namespace
