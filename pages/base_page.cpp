@@ -1,5 +1,8 @@
 #include "pages/base_page.h"
 
+#include <chrono>
+#include <thread>
+
 #include "capture/page_setup.h"
 #include "imaging/image_display.h"
 #include "pages/control_states.h"
@@ -102,7 +105,6 @@ void CBasePage::UpdateControlStates(int operationId, int starting, int success) 
 }
 
 void CBasePage::StopWorkers() {
-    if (loopWorker_.Running()) Sdk().SensorAbort();
     if (setUp_) {
         // Navigation callbacks carry this page as their context: the library
         // must not call them once the page is gone.
@@ -111,6 +113,12 @@ void CBasePage::StopWorkers() {
         Sdk().NavigationStop();
     }
     blinkRun_.store(0);
+    // A loop may be between two captures when the abort comes, and a sensor
+    // does not remember an abort before a capture starts: abort until it ends.
+    while (loopWorker_.Running()) {
+        Sdk().SensorAbort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     loopWorker_.Join();
     blinkWorker_.Join();
 }
