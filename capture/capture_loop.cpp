@@ -79,6 +79,7 @@ void RunCaptureLoop(CBasePage& page) {
     const auto fileCounter = static_cast<int32_t>(page.Wnd().GetDlgItemInt(IDC_FINGERID));
     imaging::ClearImageDisplay();
     CaptureUntilStopped(page, fileCounter);
+    page.LoopWorker().Finish();  // a press once the buttons are back starts the next loop
     SwitchButtons(page, ButtonEvent::CaptureLoopEnded);
 }
 

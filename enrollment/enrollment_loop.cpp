@@ -118,6 +118,7 @@ void RunEnrollmentLoop(CBasePage& page) {
         built = CaptureAndBuild(page, session, type);
     }
     if (built) LogMinutia(page);
+    page.LoopWorker().Finish();  // a press once the buttons are back starts the next loop
     capture::SwitchButtons(page, ButtonEvent::EnrollmentLoopEnded, built);
 }
 

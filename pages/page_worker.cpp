@@ -1,22 +1,54 @@
 #include "pages/page_worker.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace pages {
 
 bool PageWorker::TryStart(std::function<void()> body) {
     std::lock_guard lock(mutex_);
     if (running_.exchange(true)) return false;
-    // The previous loop has finished its body; collect its thread before reusing the slot.
-    if (thread_.joinable()) thread_.join();
-    thread_ = std::thread([this, body = std::move(body)] {
-        body();
+    // A finished loop may still be on its way out through a synchronous send
+    // to this (the GUI) thread: only threads that have ended are joined here.
+    JoinExitedLocked();
+    auto exited = std::make_shared<std::atomic<bool>>(false);
+    try {
+        std::thread thread([this, exited, body = std::move(body)] {
+            body();
+            Finish();
+            exited->store(true);
+        });
+        workers_.push_back({std::move(thread), std::move(exited)});
+    } catch (const std::system_error&) {
         running_.store(false);
-    });
+        return false;
+    }
     return true;
 }
 
-void PageWorker::Join() {
+bool PageWorker::Idle() const {
     std::lock_guard lock(mutex_);
-    if (thread_.joinable()) thread_.join();
+    return std::all_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.exited->load(); });
+}
+
+void PageWorker::JoinExitedLocked() {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (it->exited->load()) {
+            it->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PageWorker::Join() {
+    std::vector<Worker> workers;
+    {
+        std::lock_guard lock(mutex_);
+        workers.swap(workers_);
+    }
+    for (auto& w : workers) w.thread.join();
 }
 
 }  // namespace pages

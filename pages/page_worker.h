@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace pages {
 
@@ -16,16 +18,31 @@ public:
     PageWorker(const PageWorker&) = delete;
     PageWorker& operator=(const PageWorker&) = delete;
 
-    // Starts body on a new thread unless one is still running; returns whether it started.
+    // Starts body on a new thread unless a loop is still running; returns
+    // whether it started (false also when no thread could be created).
     bool TryStart(std::function<void()> body);
+    // True from a start until the body calls Finish or returns.
     bool Running() const { return running_.load(); }
-    // Waits for the thread to end (call on the GUI thread after the dispatcher
-    // was shut down, or when the body cannot block on the GUI thread).
+    // Called by a body just before its last step on the GUI thread (enabling
+    // the buttons that start loops), so a press right after that step starts
+    // the next loop instead of finding this one still marked as running.
+    void Finish() { running_.store(false); }
+    // True when every thread this slot started has ended.
+    bool Idle() const;
+    // Waits for every thread to end (call on the GUI thread after the
+    // dispatcher was shut down, or when the bodies cannot block on the GUI thread).
     void Join();
 
 private:
-    std::mutex mutex_;
-    std::thread thread_;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> exited;
+    };
+    // Joins the threads that have already ended: joining them cannot block.
+    void JoinExitedLocked();
+
+    mutable std::mutex mutex_;
+    std::vector<Worker> workers_;
     std::atomic<bool> running_{false};
 };
 

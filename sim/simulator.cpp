@@ -103,11 +103,18 @@ int32_t Simulator::CaptureImage(uint8_t* features, int32_t* featureLength, int32
     std::unique_lock lock(mutex_);
     if (auto r = TakeInjectionLocked(HSO_CaptureImage)) return FailureCode(*r);
     if (!DevicePresentLocked()) return FailureCode(Reason::NoDevice);
-    if (capturing_ || navigation_.Running()) return FailureCode(Reason::Busy);
-    capturing_ = true;
     const uint64_t abortGeneration = abortGeneration_;
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    // A sensor busy with another capture or with navigation answers once it is
+    // free, as it waits for a finger; only at the time-out does it fail as busy,
+    // so a repeating capture loop is paced instead of flooding its log.
+    while (capturing_ || navigation_.Running()) {
+        if (abortGeneration_ != abortGeneration) return FailureCode(Reason::Aborted);
+        if (Clock::now() >= deadline) return FailureCode(Reason::Busy);
+        changed_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(20)));
+    }
+    capturing_ = true;
     const bool forcedTimeout = timeoutsToInject_ > 0;
     if (forcedTimeout) --timeoutsToInject_;
     auto fail = [&](Reason reason) {

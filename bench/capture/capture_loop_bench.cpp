@@ -128,7 +128,7 @@ void BM_CaptureLoopPerFrame(benchmark::State& state) {
         g_sensor.framesLeft = kFramesPerRun;
         const auto loopStart = std::chrono::steady_clock::now();
         bench.page.Wnd().UserClick(IDC_GETIMAGE);
-        bench.dispatcher.PumpUntil([&] { return !bench.page.LoopWorker().Running(); });
+        bench.dispatcher.PumpUntil([&] { return bench.page.LoopWorker().Idle(); });
         const auto loopTime = std::chrono::steady_clock::now() - loopStart;
 
         // The same frames through the bare library calls.

@@ -301,6 +301,34 @@ TEST(CaptureLoopThreads, APressWhileALoopRunsStartsNoSecondLoop) {
     EXPECT_EQ(f.Log(), "Image Width = 8, Image Height = 6\r\nOK, 250 frames/s, 10.0 cm/s,  iter= 0\r\nNormal state\r\n");
 }
 
+TEST(CaptureLoopThreads, APressAsSoonAsTheButtonsAreBackStartsTheNextLoop) {
+    PageFixture f(PageKind::KV560);
+    OpenQuietly(f);
+    // Presses GetImage again the moment the first loop enables it, while the
+    // loop's thread still waits for that very change to be carried out.
+    struct PressWhenEnabled : platform::WindowObserver {
+        PageFixture& f;
+        bool sawDisabled = false;
+        bool pressed = false;
+        explicit PressWhenEnabled(PageFixture& fixture) : f(fixture) {}
+        void OnStateChanged(int id) override {
+            if (id != IDC_GETIMAGE) return;
+            if (!f.Enabled(IDC_GETIMAGE)) {
+                sawDisabled = true;
+            } else if (sawDisabled && !pressed) {
+                pressed = true;
+                f.Click(IDC_GETIMAGE);
+            }
+        }
+    } presser(f);
+    f.page->Wnd().AddObserver(&presser);
+    f.Click(IDC_GETIMAGE);
+    ASSERT_TRUE(f.PumpUntil([&] { return presser.pressed && f.page->LoopWorker().Idle(); }));
+    f.page->Wnd().RemoveObserver(&presser);
+    EXPECT_EQ(f.fake.CallsNamed("CaptureImage").size(), 2u);
+    EXPECT_TRUE(f.Enabled(IDC_GETIMAGE));
+}
+
 TEST(CaptureLoopThreads, ExitWhileACaptureIsPendingEndsCleanlyAtShutdown) {
     PageFixture f(PageKind::Attunement);
     OpenQuietly(f);

@@ -55,7 +55,7 @@ pages::CBasePage& SimPages::Page(pages::PageKind kind) {
 bool SimPages::Click(pages::PageKind kind, int id) {
     auto& page = Page(kind);
     page.Wnd().UserClick(id);
-    return dispatcher.PumpUntil([&] { return !page.LoopWorker().Running(); }, std::chrono::seconds(30));
+    return dispatcher.PumpUntil([&] { return page.LoopWorker().Idle(); }, std::chrono::seconds(30));
 }
 
 void SimPages::Type(pages::PageKind kind, int id, std::string_view text) { Page(kind).Wnd().UserEdit(id, text); }

@@ -51,7 +51,7 @@ std::string PageFixture::Text(int id) const { return page->Wnd().Get(id).text; }
 bool PageFixture::Enabled(int id) const { return page->Wnd().Get(id).enabled; }
 
 bool PageFixture::WaitForLoop(std::chrono::milliseconds timeout) {
-    return dispatcher.PumpUntil([this] { return !page->LoopWorker().Running(); }, timeout);
+    return dispatcher.PumpUntil([this] { return page->LoopWorker().Idle(); }, timeout);
 }
 
 bool PageFixture::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
