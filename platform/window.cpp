@@ -173,7 +173,10 @@ void Window::SetCurSel(int id, int index) {
 
 void Window::Invalidate(bool erase) {
     OnGui([&] {
-        if (erase) overlay_.clear();
+        if (erase) {
+            overlay_.clear();
+            imageEpoch_ = 0;
+        }
         ForEachObserver([&](WindowObserver& o) { o.OnInvalidated(erase); });
     });
 }
@@ -186,8 +189,34 @@ void Window::MessageBox(std::string_view text) {
     OnGui([&] { boxes_.ShowWarning(boxCaption_, text); });
 }
 
+namespace {
+
+// Whether drawing `newer` paints over every pixel of `older`: the same figure
+// at the same place with the same pen, and for ellipses a fill if the older had one.
+bool Covers(const Shape& newer, const Shape& older) {
+    if (const auto* n = std::get_if<EllipseShape>(&newer)) {
+        const auto* o = std::get_if<EllipseShape>(&older);
+        return o != nullptr && n->left == o->left && n->top == o->top && n->right == o->right &&
+               n->bottom == o->bottom && n->pen.style == o->pen.style && n->pen.width == o->pen.width &&
+               (n->brush.has_value() || !o->brush.has_value());
+    }
+    const auto& n = std::get<LineShape>(newer);
+    const auto* o = std::get_if<LineShape>(&older);
+    return o != nullptr && n.x1 == o->x1 && n.y1 == o->y1 && n.x2 == o->x2 && n.y2 == o->y2 &&
+           n.pen.style == o->pen.style && n.pen.width == o->pen.width;
+}
+
+}  // namespace
+
 void Window::Draw(const Shape& shape) {
     OnGui([&] {
+        // A figure redrawn in place (the touch indicator, many times a second)
+        // replaces its earlier copy, so the drawings never pile up.
+        for (std::size_t i = overlay_.size(); i-- > 0;) {
+            if (!Covers(shape, overlay_[i])) continue;
+            overlay_.erase(overlay_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i < imageEpoch_) --imageEpoch_;
+        }
         overlay_.push_back(shape);
         ForEachObserver([&](WindowObserver& o) { o.OnShapeDrawn(shape); });
     });
@@ -204,6 +233,7 @@ void Window::PostDraw(const Shape& shape) {
 void Window::DrawImage(int x, int y) {
     OnGui([&] {
         ++imageDraws_;
+        imageEpoch_ = overlay_.size();
         ForEachObserver([&](WindowObserver& o) { o.OnImageDrawn(x, y); });
     });
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,11 @@ public:
     const Control& Get(int id) const;
     bool Has(int id) const { return controls_.count(id) != 0; }
     const std::vector<Shape>& Overlay() const { return overlay_; }
+    // The direct drawings made after the image display was last drawn: those
+    // made before lie under that image inside its box.
+    std::span<const Shape> OverlayAboveImage() const {
+        return std::span<const Shape>(overlay_).subspan(imageEpoch_);
+    }
     int ImageDrawCount() const { return imageDraws_; }
 
     void AddObserver(WindowObserver* observer);
@@ -124,6 +130,7 @@ private:
     CommandHandler handler_;
     std::map<int, Control> controls_;
     std::vector<Shape> overlay_;
+    std::size_t imageEpoch_ = 0;  // overlay_ size at the last image draw
     int imageDraws_ = 0;
     std::vector<WindowObserver*> observers_;
 };

@@ -40,7 +40,8 @@ void ImageBox::paintEvent(QPaintEvent*) {
             painter.drawImage(rect(), image, source);
         }
     }
-    PaintOverlay(painter, page_.Overlay(), -pos());
+    // Drawings made before the image was last drawn lie under it.
+    PaintOverlay(painter, page_.OverlayAboveImage(), -pos());
 }
 
 }  // namespace platform::qt

@@ -32,7 +32,7 @@ struct ShapePainter {
 
 }  // namespace
 
-void PaintOverlay(QPainter& painter, const std::vector<Shape>& shapes, QPoint offset) {
+void PaintOverlay(QPainter& painter, std::span<const Shape> shapes, QPoint offset) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (const Shape& shape : shapes) std::visit(ShapePainter{painter, offset}, shape);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPoint>
+#include <span>
 #include <vector>
 
 #include "platform/drawing.h"
@@ -11,6 +12,6 @@ class QPainter;
 namespace platform::qt {
 
 // offset moves page coordinates into the painter's coordinates.
-void PaintOverlay(QPainter& painter, const std::vector<Shape>& shapes, QPoint offset = {});
+void PaintOverlay(QPainter& painter, std::span<const Shape> shapes, QPoint offset = {});
 
 }  // namespace platform::qt

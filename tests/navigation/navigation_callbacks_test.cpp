@@ -38,15 +38,23 @@ TEST(NavigationCallbacks, TouchReportsDrawTheIndicatorAndMoveThePointerOnEveryPa
         const auto report = f.fake.touchCallback;
         void* const page = f.fake.touchContext;
         ASSERT_NE(report, nullptr);
+        struct RecordDrawings : platform::WindowObserver {
+            std::vector<platform::Shape> drawn;
+            void OnShapeDrawn(const platform::Shape& shape) override { drawn.push_back(shape); }
+        } drawings;
+        f.page->Wnd().AddObserver(&drawings);
         std::thread library([&] {
             report(1, 3, 12, page);
             report(2, 0, 0, page);  // any state but 1 is "not touching"; no motion still moves
             report(0, -3, -12, page);
         });
-        const bool drawn = f.PumpUntil([&] { return f.page->Wnd().Overlay().size() == 3; });
+        const bool drawn = f.PumpUntil([&] { return drawings.drawn.size() == 3; });
         library.join();
+        f.page->Wnd().RemoveObserver(&drawings);
         ASSERT_TRUE(drawn);
-        EXPECT_EQ(f.page->Wnd().Overlay(), (std::vector<platform::Shape>{kBlue, kRed, kRed}));
+        EXPECT_EQ(drawings.drawn, (std::vector<platform::Shape>{kBlue, kRed, kRed}));
+        // Each indicator is drawn over the last one: the page keeps only the newest.
+        EXPECT_EQ(f.page->Wnd().Overlay(), (std::vector<platform::Shape>{kRed}));
         EXPECT_EQ(f.pointer.Moves(), (Moves{{-4, 1}, {0, 0}, {4, -1}}));
     }
 }

@@ -155,3 +155,39 @@ TEST_F(WindowTest, WorkerCallsRunOnTheGuiThreadInOrderAndWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, AFigureRedrawnInPlaceReplacesItsEarlierCopy) {
+    const platform::Pen dash{platform::PenStyle::Dash, 10, 0xFF};
+    const platform::EllipseShape blue{82, 225, 142, 285, dash, platform::SolidBrush{0xF5EEEE}};
+    platform::EllipseShape red = blue;
+    red.pen.color = 0x0000C8;
+    for (int i = 0; i < 1000; ++i) window.Draw(i % 2 ? platform::Shape(red) : platform::Shape(blue));
+    EXPECT_EQ(window.Overlay(), std::vector<platform::Shape>{red});
+    // Other figures, or the same one with a wider pen, stay.
+    platform::EllipseShape wider = blue;
+    wider.pen.width = 12;
+    const platform::LineShape line{80, 222, 140, 282, dash};
+    window.Draw(line);
+    window.Draw(wider);
+    window.Draw(blue);  // covers the red copy, not the wider one
+    EXPECT_EQ(window.Overlay(), (std::vector<platform::Shape>{line, wider, blue}));
+}
+
+TEST_F(WindowTest, DrawingsBeforeTheLastImageLieUnderIt) {
+    const platform::LineShape cross{80, 222, 140, 282, {platform::PenStyle::Dash, 10, 0xFF}};
+    const platform::LineShape later{140, 222, 80, 282, {platform::PenStyle::Dash, 10, 0xFF}};
+    window.Draw(cross);
+    window.DrawImage(12, 12);
+    window.Draw(later);
+    ASSERT_EQ(window.Overlay().size(), 2u);
+    ASSERT_EQ(window.OverlayAboveImage().size(), 1u);
+    EXPECT_EQ(window.OverlayAboveImage()[0], platform::Shape(later));
+    window.Draw(cross);  // redrawn over the image: above it again
+    EXPECT_EQ(window.OverlayAboveImage().size(), 2u);
+    window.Invalidate(true);
+    EXPECT_TRUE(window.OverlayAboveImage().empty());
+}
+
+}  // namespace

@@ -1,7 +1,13 @@
 // Finding and loading a module file: every failure is a message, never a crash.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "sdk/module_loader.h"
 #include "tests/support/page_fixture.h"
@@ -35,6 +41,110 @@ TEST(ModuleLoader, NeverLoadsFromTheCurrentDirectory) {
     EXPECT_NE(m.Error().find("was found neither in /nonexistent-dir nor on the system library path"),
               std::string::npos)
         << m.Error();
+}
+
+// Sets LD_LIBRARY_PATH for one scope and restores (or removes) it after.
+class ScopedLibraryPath {
+public:
+    explicit ScopedLibraryPath(const std::string& value) {
+        if (const char* old = std::getenv("LD_LIBRARY_PATH")) previous_ = old;
+        setenv("LD_LIBRARY_PATH", value.c_str(), 1);
+    }
+    ~ScopedLibraryPath() {
+        if (previous_)
+            setenv("LD_LIBRARY_PATH", previous_->c_str(), 1);
+        else
+            unsetenv("LD_LIBRARY_PATH");
+    }
+    ScopedLibraryPath(const ScopedLibraryPath&) = delete;
+    ScopedLibraryPath& operator=(const ScopedLibraryPath&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+// A directory of its own under the temporary directory, removed at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("halvard-loader-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+        path_ = std::filesystem::canonical(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// True when the file is mapped into the process (RTLD_NOLOAD loads nothing).
+bool IsLoaded(const std::filesystem::path& file) {
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return false;
+    dlclose(handle);
+    return true;
+}
+
+TEST(ModuleLoader, LibraryPathElementsNamingTheCurrentDirectoryAreNeverSearched) {
+    testing_support::ScopedWorkingDirectory cwd;
+    const std::filesystem::path here = std::filesystem::canonical(cwd.Path());
+    TempDir elsewhere;
+    std::filesystem::create_directory_symlink(here, elsewhere.Path() / "link-to-cwd");
+    const std::vector<std::string> libraryPaths = {
+        ".", "", ":", "./", "/nonexistent-dir:.", "/nonexistent-dir::/also-nonexistent", here.string(),
+        here.string() + "/", here.string() + "/../" + here.filename().string(), (elsewhere.Path() / "link-to-cwd").string(),
+    };
+    for (size_t i = 0; i < libraryPaths.size(); ++i) {
+        SCOPED_TRACE("LD_LIBRARY_PATH=\"" + libraryPaths[i] + "\"");
+        // A module planted in the working directory, under the name looked for.
+        const std::string name = "libhalvard-planted-" + std::to_string(i) + ".so";
+        std::filesystem::copy_file(NOENTRY_MODULE, here / name);
+        ScopedLibraryPath libraryPath(libraryPaths[i]);
+        auto m = sdk::LoadedModule::Find("/nonexistent-dir", name);
+        EXPECT_FALSE(m.Loaded());
+        EXPECT_NE(m.Error().find("was found neither in /nonexistent-dir nor on the system library path"), std::string::npos)
+            << m.Error();
+        EXPECT_FALSE(IsLoaded(here / name));  // not even opened: its constructors never ran
+    }
+}
+
+TEST(ModuleLoader, SearchesAbsoluteLibraryPathDirectoriesInOrder) {
+    testing_support::ScopedWorkingDirectory cwd;
+    TempDir dirs;
+    const std::string name = "libhalvard-on-path.so";
+    const auto first = dirs.Path() / "first", second = dirs.Path() / "second", third = dirs.Path() / "third";
+    std::filesystem::create_directories(first / name);  // a directory of that name: not a library file
+    std::filesystem::create_directories(second);
+    std::filesystem::create_directories(third);
+    std::filesystem::copy_file(NOENTRY_MODULE, second / name);
+    std::filesystem::copy_file(NOENTRY_MODULE, third / name);
+    std::filesystem::copy_file(NOENTRY_MODULE, cwd.Path() / name);
+    ScopedLibraryPath libraryPath(".:relative/dir:" + first.string() + ":" + second.string() + ":" + third.string());
+
+    auto m = sdk::LoadedModule::Find("/nonexistent-dir", name);
+    EXPECT_EQ(m.Origin(), (second / name).string());
+    EXPECT_NE(m.Error().find("has no halvard_sensor_module entry"), std::string::npos) << m.Error();
+    EXPECT_FALSE(IsLoaded(cwd.Path() / name));
+    EXPECT_FALSE(IsLoaded(third / name));
+
+    // The executable's directory comes before the library path.
+    auto beside = sdk::LoadedModule::Find(third, name);
+    EXPECT_EQ(beside.Origin(), (third / name).string());
+}
+
+TEST(ModuleLoader, OnlyPlainFileNamesAreLookedUp) {
+    for (const std::string name : {"", ".", "..", "../libhalvardsensor.so", "/tmp/libhalvardsensor.so", "sub/lib.so"}) {
+        auto m = sdk::LoadedModule::Find("/nonexistent-dir", name);
+        EXPECT_FALSE(m.Loaded()) << name;
+        EXPECT_NE(m.Error().find("is not a plain file name"), std::string::npos) << name << ": " << m.Error();
+    }
 }
 
 TEST(ModuleLoader, FindsTheModuleBesideTheExecutable) {

@@ -112,6 +112,36 @@ TEST_F(ControlTest, MalformedCommandsGetAnErrorReply) {
     EXPECT_EQ(Reply("help").rfind("ok", 0), 0u);
 }
 
+TEST_F(ControlTest, VerdictsOutsideZeroToSevenAreRefused) {
+    const char* bad[] = {"verdict 8", "verdict 9", "verdict -1", "verdict 0 3 9", "verdict 2147483647"};
+    for (const char* line : bad) {
+        int32_t ok = 1;
+        EXPECT_EQ(Reply(line, &ok).rfind("error:", 0), 0u) << line;
+        EXPECT_EQ(ok, 0) << line;
+    }
+    // Nothing was queued, not even the valid verdicts before a bad one.
+    EXPECT_NE(Reply("status").find("verdicts\n"), std::string::npos) << Reply("status");
+    EXPECT_EQ(Reply("verdict 0 7"), "ok\n");
+    EXPECT_NE(Reply("status").find("verdicts 0 7\n"), std::string::npos);
+}
+
+TEST_F(ControlTest, PushedVerdictOutsideZeroToSevenIsIgnored) {
+    for (const int32_t v : {8, 9, -1, 1000}) ctl.PushVerdict(v);
+    EXPECT_NE(Reply("status").find("verdicts\n"), std::string::npos) << Reply("status");
+    ctl.PushVerdict(9);
+    ctl.PushVerdict(7);
+    ctl.PushVerdict(-3);
+    ctl.PushVerdict(3);
+    std::array<uint8_t, 500> features{};
+    int32_t length = 0;
+    ASSERT_EQ(s.Capture(features, length), 0);
+    EXPECT_EQ(s.QueryInt(897), 7);
+    ASSERT_EQ(s.Capture(features, length), 0);
+    EXPECT_EQ(s.QueryInt(897), 3);
+    ASSERT_EQ(s.Capture(features, length), 0);
+    EXPECT_EQ(s.QueryInt(897), 0);  // queue empty: normal
+}
+
 TEST_F(ControlTest, SocketSurvivesGarbage) {
     EXPECT_EQ(Raw("status\n").rfind("ok", 0), 0u);
     EXPECT_EQ(Raw(std::string(5000, 'x')).rfind("error:", 0), 0u);

@@ -1,8 +1,10 @@
 // Device count and selection, the LED, and navigation callbacks.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 
 #include "sim_module.h"
@@ -123,6 +125,95 @@ TEST_F(DeviceTest, NavigationReportsFromItsOwnThreadUntilStopped) {
     EXPECT_EQ(received.moves, after);
     EXPECT_EQ(s.NavigationStop(), 1);  // stopping again is harmless
     EXPECT_EQ(s.Capture(features, length), 0);
+}
+
+// A callback that stops and/or restarts navigation from the navigation thread.
+struct Reentrant {
+    const Sensor* sensor = nullptr;
+    bool stop = false, start = false;
+    std::atomic<int> calls{0};
+    std::atomic<int32_t> stopResult{0}, startResult{0};
+};
+
+void StopOrStartOnFirstMove(int32_t, int32_t, void* context) {
+    auto* r = static_cast<Reentrant*>(context);
+    if (r->calls++ != 0) return;
+    if (r->stop) r->stopResult = r->sensor->NavigationStop();
+    if (r->start) r->startResult = r->sensor->NavigationStart();
+}
+
+bool Navigating(const Controls& ctl) {
+    char reply[2048];
+    ctl.Command("status", reply, sizeof reply);
+    return std::string_view(reply).find("navigating yes") != std::string_view::npos;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+TEST_F(DeviceTest, StopAndStartFromInsideACallback) {
+    struct Case {
+        const char* name;
+        bool stop, start;
+    };
+    const Case cases[] = {{"stop", true, false}, {"start", false, true}, {"stop then start", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reentrant r;
+        r.sensor = &s;
+        r.stop = c.stop;
+        r.start = c.start;
+        s.NavigationSetCallback(&StopOrStartOnFirstMove, &r);
+        ASSERT_EQ(s.NavigationStart(), 1);
+        ASSERT_TRUE(WaitFor([&] { return r.calls > 0; }, 5s));
+        if (c.stop) {
+            EXPECT_EQ(r.stopResult, 1);
+            // The thread ends once the callback has returned, and navigation is over.
+            EXPECT_TRUE(WaitFor([&] { return !Navigating(ctl); }, 2s));
+            const int calls = r.calls;
+            std::this_thread::sleep_for(100ms);
+            EXPECT_EQ(r.calls, calls);
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return r.calls > 3; }, 2s));  // still reporting
+            EXPECT_TRUE(Navigating(ctl));
+        }
+        if (c.start) {
+            EXPECT_LT(r.startResult, 0);
+            EXPECT_EQ(ReasonOf(r.startResult), 170);
+        }
+        // A capture gets the sensor once navigation is over, without waiting for it to time out.
+        if (!c.stop) {
+            EXPECT_EQ(s.NavigationStop(), 1);
+        }
+        EXPECT_FALSE(Navigating(ctl));
+        std::array<uint8_t, 500> features{};
+        int32_t length = 0;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(s.Capture(features, length, 2000), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+        s.NavigationSetCallback(nullptr, nullptr);
+    }
+}
+
+TEST_F(DeviceTest, NavigationRestartsAfterStoppingItselfFromACallback) {
+    Reentrant r;
+    r.sensor = &s;
+    r.stop = true;
+    s.NavigationSetCallback(&StopOrStartOnFirstMove, &r);
+    ASSERT_EQ(s.NavigationStart(), 1);
+    ASSERT_TRUE(WaitFor([&] { return r.calls > 0 && !Navigating(ctl); }, 5s));
+    // The ended thread is joined by the next start, which runs a new one.
+    ASSERT_EQ(s.NavigationStart(), 1);
+    EXPECT_TRUE(Navigating(ctl));
+    EXPECT_TRUE(WaitFor([&] { return r.calls > 3; }, 2s));
+    EXPECT_EQ(s.NavigationStop(), 1);
+    EXPECT_FALSE(Navigating(ctl));
 }
 
 TEST_F(DeviceTest, NoFingerMeansNoMotion) {

@@ -100,6 +100,36 @@ TEST_F(SetModeTest, InjectedSetModeFailureHitsOnlyItsCode) {
     EXPECT_EQ(count, 1);
 }
 
+TEST_F(SetModeTest, FailureWithoutCodeLeavesTheTranslationAlone) {
+    const int32_t pbaOff = static_cast<int32_t>(0xA0070000u | 1026);
+    ctl.InjectFailure(HSO_QRVHT330SetMode, HALVARD_SIM_ANY_CODE, 31, 1);
+    EXPECT_EQ(s.FormatSdkError(pbaOff), -1026);  // translated, the failure not taken
+    EXPECT_EQ(s.FormatSdkError(pbaOff), -1026);
+    uint16_t version = 0;
+    int32_t one = 1;
+    const int32_t failed = s.SetMode(666, &one, &version);  // the next control call takes it
+    EXPECT_EQ(ReasonOf(failed), 31);
+    EXPECT_EQ(s.FormatSdkError(failed), -31);
+    EXPECT_EQ(s.SetMode(666, &one, &version), 1);  // used up
+
+    // Until cleared: every control code fails, the translation still works.
+    ctl.InjectFailure(HSO_QRVHT330SetMode, HALVARD_SIM_ANY_CODE, 87, 0);
+    EXPECT_EQ(ReasonOf(s.SetMode(666, &one, &version)), 87);
+    EXPECT_EQ(ReasonOf(s.SelectModel(801)), 87);  // code 999 for another purpose
+    EXPECT_EQ(s.FormatSdkError(pbaOff), -1026);
+    EXPECT_EQ(s.FormatSdkError(0), 1);
+}
+
+TEST_F(SetModeTest, FailureNamingCode999HitsTheTranslation) {
+    ctl.InjectFailure(HSO_QRVHT330SetMode, 999, 31, 1);
+    int32_t selector = 801;
+    int32_t value = static_cast<int32_t>(0xA0070000u | 1026);
+    const int32_t r = s.SetMode(999, &selector, &value);
+    EXPECT_EQ(ReasonOf(r), 31);
+    EXPECT_EQ(value, static_cast<int32_t>(0xA0070000u | 1026));  // left as it was
+    EXPECT_EQ(s.FormatSdkError(value), -1026);
+}
+
 TEST_F(SetModeTest, LastFailureCodeIsPerThread) {
     EXPECT_EQ(s.PbaGetStatus(), 0);  // the store starts switched off
     const int32_t mine = s.m.LastError();
