@@ -38,12 +38,18 @@ void AppendFailure(CBasePage& page, std::string_view text, const sdk::Outcome& o
     page.AppendLine(line);
 }
 
-// Erases the touch indicator now, and once more after the indicator drawings
-// the library posted before navigation stopped, so none of them outlives it.
-void EraseTouchIndicator(CBasePage& page) {
+// Erases the touch indicator once more after the indicator drawings the
+// library posted before its touch reports stopped, so none of them outlives
+// the erase. Call it once no touch report can be under way any more.
+void EraseLateTouchIndicators(CBasePage& page) {
     platform::Window& wnd = page.Wnd();
-    wnd.Invalidate(true);
     page.GetDispatcher().Post([&wnd] { wnd.Invalidate(true); });
+}
+
+// Erases the touch indicator: now, and after late reports.
+void EraseTouchIndicator(CBasePage& page) {
+    page.Wnd().Invalidate(true);
+    EraseLateTouchIndicators(page);
 }
 
 enum class Mode { Plain, Touch };
@@ -69,8 +75,11 @@ void ShowIdle(CBasePage& page, int stopped) {
 }
 
 void OnStartNavigation(CBasePage& page) {
-    EraseTouchIndicator(page);
+    page.Wnd().Invalidate(true);
     Register(page, Mode::Plain);
+    // The touch callback is gone now: a touch navigation running until here
+    // may have posted indicators that must not stay.
+    EraseLateTouchIndicators(page);
     const int32_t result = page.Sdk().NavigationStart();
     const NavigationReporting& reporting = ReportingOf(page);
     const sdk::Outcome started =
@@ -83,7 +92,7 @@ void OnStartNavigation(CBasePage& page) {
 }
 
 void OnStartTouchNavigation(CBasePage& page) {
-    EraseTouchIndicator(page);
+    page.Wnd().Invalidate(true);
     Register(page, Mode::Touch);
     const sdk::Outcome started = page.Rules().Judge(page.Sdk().NavigationStart());
     if (!started.ok) AppendFailure(page, ReportingOf(page).touchStartFail, started);
