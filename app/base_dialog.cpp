@@ -26,6 +26,8 @@ CBaseDialog::CBaseDialog(std::vector<pages::CBasePage*> pages, int initialPage, 
       tabs_(new QTabWidget(this)) {
     setWindowTitle(FromLatin1(res::LoadString(IDS_APP_TITLE)));
     setWindowIcon(platform::qt::AppIcon());
+    // A minimise box but no maximise box: the pages have a fixed layout.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     tabs_->setObjectName(QStringLiteral("pages"));
     setCentralWidget(tabs_);
 

@@ -1,5 +1,8 @@
 #include "app/calder_app.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QTimer>
 
 #include "resources/dialog_template.h"
@@ -42,8 +45,18 @@ void CCalderApp::ShutDown() {
     // Workers blocked in a synchronous send return first, then they are stopped
     // and joined; then the pages go in reverse order, each taking its window.
     dispatcher_.Shutdown();
+    bool stopped = true;
     for (auto& page : pages_)
-        if (page) page->StopWorkers();
+        if (page) stopped = page->StopWorkers() && stopped;
+    if (!stopped) {
+        // A worker is stuck inside a sensor library call that ignores the
+        // abort: the pages cannot go while it uses them, and waiting would
+        // hang the closed window. Files are always closed between button
+        // presses, so ending here loses nothing.
+        std::fputs("halvard: a sensor library call did not return; ending without waiting for it\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     for (int index = int(pages_.size()) - 1; index >= 0; --index) {
         if (!pages_[std::size_t(index)]) continue;
         if (sheet_) sheet_->DestroyPageView(index);

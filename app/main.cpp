@@ -1,5 +1,6 @@
 // Halvard: a desktop test tool for USB fingerprint sensors.
 #include <QApplication>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,9 @@ int main(int argc, char* argv[]) {
     // page reports in its log, instead of the signal ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
+    // Log texts are formatted with a decimal point whatever the desktop's
+    // language ("10.0 cm/s"); the application object took the locale from the environment.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Halvard"));
     QApplication::setApplicationVersion(QStringLiteral("1.1"));
 

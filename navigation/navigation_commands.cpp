@@ -56,6 +56,7 @@ enum class Mode { Plain, Touch };
 
 void Register(CBasePage& page, Mode mode) {
     SetNavigationPointer(&page.Pointer());
+    page.MarkNavigationRegistered();
     if (mode == Mode::Plain) {
         page.Sdk().NavigationSetCallback(&HalvardOnNavigationMotion, nullptr);
         page.Sdk().NavigationSetTouchCallback(nullptr, nullptr);

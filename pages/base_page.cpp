@@ -21,9 +21,11 @@ CBasePage::CBasePage(PageKind kind, PageServices& services)
       commands_(BuildCommandTable(traits_)) {}
 
 CBasePage::~CBasePage() {
-    // Page release: the buffers and the image display go; the page's own
-    // threads were stopped by the application before (StopWorkers).
+    // Page release: the buffers, the probe copy and the image display go; the
+    // page's own threads were stopped by the application before (StopWorkers).
     ReleaseBuffers();
+    state_.attunement.probeCopy.reset();
+    state_.attunement.probeCopySize = 0;
     imaging::ReleaseImageDisplay();
 }
 
@@ -93,21 +95,17 @@ void CBasePage::OnExit() {
     OnCancel();
 }
 
-void CBasePage::ReleaseBuffers() {
-    state_.store.Release();
-    state_.attunement.probeCopy.reset();
-    state_.attunement.probeCopySize = 0;
-}
+void CBasePage::ReleaseBuffers() { state_.store.Release(); }
 
 void CBasePage::UpdateControlStates(int operationId, int starting, int success) {
     for (const auto& change : ControlStateChanges(operationId, starting, success))
         Wnd().EnableWindow(change.id, change.enable);
 }
 
-void CBasePage::StopWorkers() {
-    if (setUp_) {
-        // Navigation callbacks carry this page as their context: the library
-        // must not call them once the page is gone.
+bool CBasePage::StopWorkers(std::chrono::milliseconds patience) {
+    if (navigationRegistered_.exchange(false)) {
+        // The navigation callbacks carry this page as their context: the
+        // library must not call them once the page is gone.
         Sdk().NavigationSetCallback(nullptr, nullptr);
         Sdk().NavigationSetTouchCallback(nullptr, nullptr);
         Sdk().NavigationStop();
@@ -115,12 +113,18 @@ void CBasePage::StopWorkers() {
     blinkRun_.store(0);
     // A loop may be between two captures when the abort comes, and a sensor
     // does not remember an abort before a capture starts: abort until it ends.
-    while (loopWorker_.Running()) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (loopWorker_.Running() && std::chrono::steady_clock::now() < deadline) {
         Sdk().SensorAbort();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Joining a thread stuck in a library call would hang the application.
+    while (!(loopWorker_.Idle() && blinkWorker_.Idle()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!(loopWorker_.Idle() && blinkWorker_.Idle())) return false;
     loopWorker_.Join();
     blinkWorker_.Join();
+    return true;
 }
 
 void CBasePage::OnCommand(int id, platform::Notification code) { commands_.Dispatch(*this, id, code); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,15 +75,19 @@ public:
     PageWorker& BlinkWorker() { return blinkWorker_; }
     std::atomic<int>& BlinkRunFlag() { return blinkRun_; }
 
-    // Stops what the page runs in the background (pending capture, blinking)
-    // and waits for its threads. Call after the dispatcher was shut down.
-    void StopWorkers();
+    // Stops what the page runs in the background (pending capture, blinking,
+    // navigation it started) and waits for its threads, at most `patience`.
+    // Call after the dispatcher was shut down. False when a thread is still
+    // inside a library call that did not return in time.
+    bool StopWorkers(std::chrono::milliseconds patience = std::chrono::seconds(3));
+    // Navigation callbacks that carry this page as their context are registered.
+    void MarkNavigationRegistered() { navigationRegistered_.store(true); }
 
     // Routes a notification of the page's window to its handler.
     void OnCommand(int id, platform::Notification code);
 
 private:
-    void ReleaseBuffers();
+    void ReleaseBuffers();  // the feature buffer and the template copy
 
     const PageTraits& traits_;
     PageServices& services_;
@@ -92,6 +97,7 @@ private:
     bool setUp_ = false;
     PageState state_;
     std::atomic<int> blinkRun_{0};  // before the workers: it outlives their threads
+    std::atomic<bool> navigationRegistered_{false};
     PageWorker loopWorker_;
     PageWorker blinkWorker_;
 };

@@ -48,9 +48,16 @@ constexpr ControlTemplate Edit(int id, Rect at, std::string_view group = {},
     return Control(id, ControlKind::Edit, {}, at, style, group);
 }
 
-constexpr ControlTemplate Combo(int id, Rect at, std::span<const std::string_view> items, std::string_view group) {
+constexpr ControlTemplate Combo(int id, Rect at, std::span<const std::string_view> items, std::string_view group,
+                                std::string_view accessibleName) {
     ControlTemplate c = Control(id, ControlKind::ComboBox, {}, at, kNone, group);
     c.items = items;
+    c.accessibleName = accessibleName;
+    return c;
+}
+
+constexpr ControlTemplate Named(ControlTemplate c, std::string_view accessibleName) {
+    c.accessibleName = accessibleName;
     return c;
 }
 

@@ -12,7 +12,7 @@ namespace {
 using namespace build;
 
 constexpr std::array kControls{
-    Control(-1, ControlKind::Icon, {}, {11, 14, 21, 20}),
+    Named(Control(-1, ControlKind::Icon, {}, {11, 14, 21, 20}), "Application icon"),
     Label("Halvard Version 1.1", {42, 12, 124, 8}, -1, {}, kNone, IDC_ABOUT_VERSION),
     Label("Released 12 December 2026", {42, 26, 124, 8}, -1, {}, kNone, IDC_ABOUT_DATE),
     DefaultButton(IDOK, "OK", {178, 7, 50, 14}),

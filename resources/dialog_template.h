@@ -52,6 +52,7 @@ struct ControlTemplate {
     std::span<const std::string_view> items;  // combo box items
     std::string_view group;                   // caption of the group box the control sits in, or empty
     int labelFor = -1;                        // labels: the id of the control they name (accessibility)
+    std::string_view accessibleName;          // for controls that have neither caption nor label
 };
 
 struct DialogTemplate {

@@ -95,7 +95,7 @@ constexpr std::array kSharedControls{
     Button(IDC_FORMAT, "Format", {204, 396, 50, 20}, kPbaGroup),
 
     GroupBox(kOthersGroup, {258, 282, 54, 156}),
-    Combo(IDC_LED_SELECT, {264, 294, 42, 30}, kLedChoices, kOthersGroup),
+    Combo(IDC_LED_SELECT, {264, 294, 42, 30}, kLedChoices, kOthersGroup, "LED selection"),
     Button(IDC_LED_ON, "LED on", {264, 312, 42, 18}, kOthersGroup),
     Button(IDC_LED_OFF, "LED off", {264, 330, 42, 18}, kOthersGroup),
     Button(IDC_LED_BLINK, "LEDBlink", {264, 348, 42, 18}, kOthersGroup),

@@ -71,6 +71,7 @@ QString WrapCaption(const QString& caption, const QFontMetrics& metrics, int wid
 }
 
 QString AccessibleNameOf(const res::DialogTemplate& templ, const res::ControlTemplate& control) {
+    if (!control.accessibleName.empty()) return FromLatin1(control.accessibleName);
     if (control.kind != res::ControlKind::Edit && control.kind != res::ControlKind::ComboBox)
         return StripMnemonic(FromLatin1(control.caption));
     for (const auto& other : templ.controls)

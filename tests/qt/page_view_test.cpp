@@ -94,6 +94,7 @@ TEST(PageView, EveryControlIsNamedAndPressableThroughAccessibility) {
     EXPECT_EQ(name(f.view->ControlWidget(IDC_USERNAME)), QStringLiteral("User Name"));
     EXPECT_EQ(name(f.view->ControlWidget(IDC_BLINK_TIME)), QStringLiteral("Blink Time"));
     EXPECT_EQ(name(f.view->ImageBoxWidget()), QStringLiteral("Fingerprint image"));
+    EXPECT_EQ(f.view->ControlWidget(IDC_LED_SELECT)->accessibleName(), QStringLiteral("LED selection"));
     for (const auto& control : f.Model().Template().controls) {
         if (control.id < 0 || control.kind == res::ControlKind::Label) continue;
         QWidget* widget = f.view->ControlWidget(control.id);
