@@ -1,6 +1,15 @@
 #include "sdk/module_loader.h"
 
 #include <dlfcn.h>
+#include <glob.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
 
 namespace sdk {
 
@@ -10,10 +19,115 @@ void LoadedModule::Closer::operator()(void* handle) const {
 
 namespace {
 
+namespace fs = std::filesystem;
 
 std::string DlError() {
     const char* e = dlerror();
     return e != nullptr ? e : "unknown error";
+}
+
+#if defined(__x86_64__)
+constexpr std::string_view kMultiarch = "x86_64-linux-gnu";
+#elif defined(__aarch64__)
+constexpr std::string_view kMultiarch = "aarch64-linux-gnu";
+#elif defined(__i386__)
+constexpr std::string_view kMultiarch = "i386-linux-gnu";
+#elif defined(__arm__)
+constexpr std::string_view kMultiarch = "arm-linux-gnueabihf";
+#else
+constexpr std::string_view kMultiarch = {};
+#endif
+
+std::string_view Trim(std::string_view s) {
+    constexpr std::string_view kSpace = " \t\r\n\v\f";
+    const size_t first = s.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+}
+
+// The files a glob pattern names, sorted.
+std::vector<fs::path> Glob(const std::string& pattern) {
+    struct Matches {
+        glob_t g{};
+        ~Matches() { globfree(&g); }
+    } matches;
+    std::vector<fs::path> files;
+    if (glob(pattern.c_str(), 0, nullptr, &matches.g) == 0)
+        for (size_t i = 0; i < matches.g.gl_pathc; ++i) files.emplace_back(matches.g.gl_pathv[i]);
+    return files;
+}
+
+// Appends the absolute directories an ld.so.conf style file lists. "include"
+// lines name further files by glob pattern (relative to the including file's
+// directory); they are read while includeDepth allows. Other lines (relative
+// paths, hwcap directives) are ignored.
+void ReadLdConfig(const fs::path& file, int includeDepth, std::set<fs::path>& readFiles, std::vector<fs::path>& dirs) {
+    if (!readFiles.insert(file).second) return;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string_view text = line;
+        text = Trim(text.substr(0, text.find('#')));
+        if (text.empty()) continue;
+        constexpr std::string_view kInclude = "include";
+        if (text.starts_with(kInclude) && text.size() > kInclude.size() &&
+            (text[kInclude.size()] == ' ' || text[kInclude.size()] == '\t')) {
+            if (includeDepth <= 0) continue;
+            fs::path pattern(std::string(Trim(text.substr(kInclude.size()))));
+            if (pattern.is_relative()) pattern = file.parent_path() / pattern;
+            for (const fs::path& included : Glob(pattern.string())) ReadLdConfig(included, includeDepth - 1, readFiles, dirs);
+            continue;
+        }
+        if (text.front() == '/') dirs.emplace_back(std::string(text));
+    }
+}
+
+// The directories searched after the executable's, in order: the absolute
+// elements of LD_LIBRARY_PATH, the dynamic linker's configured directories,
+// then the standard ones. Empty, "." and other relative elements are left
+// out: they name the current directory or places below it.
+std::vector<fs::path> SystemLibraryDirectories() {
+    std::vector<fs::path> dirs;
+    if (const char* env = std::getenv("LD_LIBRARY_PATH")) {
+        const std::string_view path(env);
+        size_t start = 0;
+        while (start <= path.size()) {
+            const size_t end = std::min(path.find_first_of(":;", start), path.size());
+            const std::string_view element = path.substr(start, end - start);
+            if (!element.empty() && element.front() == '/') dirs.emplace_back(std::string(element));
+            start = end + 1;
+        }
+    }
+    std::set<fs::path> readFiles;
+    ReadLdConfig("/etc/ld.so.conf", 1, readFiles, dirs);
+    for (const fs::path& file : Glob("/etc/ld.so.conf.d/*.conf")) ReadLdConfig(file, 0, readFiles, dirs);
+    dirs.emplace_back("/usr/local/lib");
+    if (!kMultiarch.empty()) {
+        dirs.push_back(fs::path("/usr/lib") / kMultiarch);
+        dirs.push_back(fs::path("/lib") / kMultiarch);
+    }
+    for (const char* dir : {"/usr/lib", "/lib", "/usr/lib64", "/lib64"}) dirs.emplace_back(dir);
+    return dirs;
+}
+
+// The first regular file of that name in the system library directories, as
+// an absolute path; never one in (or resolving into) the current directory.
+std::optional<fs::path> FindOnSystemPath(const std::string& fileName) {
+    std::error_code ec;
+    const fs::path cwd = fs::canonical(fs::current_path(ec), ec);
+    std::set<fs::path> searched;
+    for (const fs::path& dir : SystemLibraryDirectories()) {
+        const fs::path resolved = fs::canonical(dir, ec);
+        if (ec || !searched.insert(resolved).second) continue;  // missing, or searched already
+        if (!cwd.empty() && resolved == cwd) continue;
+        const fs::path candidate = resolved / fileName;
+        if (!fs::is_regular_file(candidate, ec)) continue;
+        // A symbolic link in a library directory may still point into the current directory.
+        const fs::path target = fs::canonical(candidate, ec);
+        if (ec || (!cwd.empty() && target.parent_path() == cwd)) continue;
+        return candidate;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -50,37 +164,27 @@ LoadedModule LoadedModule::Open(const std::filesystem::path& path) {
 }
 
 LoadedModule LoadedModule::Find(const std::filesystem::path& executableDir, const std::string& fileName) {
-    const auto besideExecutable = executableDir / fileName;
+    // The search is done here, and only an absolute path reaches dlopen: a bare
+    // name would let dlopen honour "." or empty elements of LD_LIBRARY_PATH,
+    // and a library's constructors run as soon as it is loaded, before any
+    // check of where it came from could refuse it.
+    if (fileName.empty() || fileName.find('/') != std::string::npos || fileName == "." || fileName == "..") {
+        LoadedModule m;
+        m.origin_ = fileName;
+        m.error_ = "the sensor library name " + fileName + " is not a plain file name";
+        return m;
+    }
     std::error_code ec;
-    if (!executableDir.empty() && std::filesystem::exists(besideExecutable, ec)) return Open(besideExecutable);
-
-    // The system library path: dlopen with a bare name searches it. An empty
-    // or "." element of LD_LIBRARY_PATH would mean the current directory, so
-    // refuse a hit that resolves there.
+    if (!executableDir.empty()) {
+        const auto besideExecutable = executableDir / fileName;
+        if (fs::is_regular_file(besideExecutable, ec)) return Open(besideExecutable);
+    }
+    if (const auto found = FindOnSystemPath(fileName)) return Open(*found);
     LoadedModule m;
     m.origin_ = fileName;
-    void* handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        m.error_ = "the sensor library " + fileName + " was found neither in " + executableDir.string() +
-                   " nor on the system library path";
-        return m;
-    }
-    Dl_info info{};
-    std::string resolved;
-    auto entry = dlsym(handle, HALVARD_SENSOR_MODULE_SYMBOL);
-    if (entry != nullptr && dladdr(entry, &info) != 0 && info.dli_fname != nullptr) resolved = info.dli_fname;
-    dlclose(handle);
-    if (resolved.empty()) {
-        m.error_ = "the sensor library " + fileName + " has no " + HALVARD_SENSOR_MODULE_SYMBOL + " entry";
-        return m;
-    }
-    const auto cwd = std::filesystem::current_path(ec);
-    const auto dir = std::filesystem::weakly_canonical(std::filesystem::path(resolved).parent_path(), ec);
-    if (!cwd.empty() && dir == std::filesystem::weakly_canonical(cwd, ec)) {
-        m.error_ = "refusing to load the sensor library from the current directory (" + resolved + ")";
-        return m;
-    }
-    return Open(resolved);
+    m.error_ = "the sensor library " + fileName + " was found neither in " + executableDir.string() +
+               " nor on the system library path";
+    return m;
 }
 
 }  // namespace sdk

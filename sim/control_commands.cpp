@@ -149,7 +149,7 @@ std::string ExecuteControlCommand(Simulator& sim, std::string_view line) {
         std::vector<int32_t> verdicts;
         for (size_t i = 1; i < n; ++i) {
             const auto v = Number<int32_t>(w[i]);
-            if (!v) return Error("verdict wants numbers (0 normal .. 7 have water)");
+            if (!v || *v < 0 || *v > kMaxVerdict) return Error("verdict wants numbers 0 to 7 (0 normal .. 7 have water)");
             verdicts.push_back(*v);
         }
         for (int32_t v : verdicts) sim.PushVerdict(v);

@@ -23,15 +23,19 @@ void NavigationPump::SetTouchCallback(HalvardTouchNavigationCallback cb, void* c
     touchContext_ = context;
 }
 
-void NavigationPump::Start() {
-    Stop();
+bool NavigationPump::Start() {
+    // From a callback the thread that would have to be joined is the calling
+    // one; assigning over its still joinable std::thread would terminate.
+    if (std::this_thread::get_id() == pumpThreadId_.load()) return false;
     std::lock_guard control(controlMutex_);
+    StopLocked();
     {
         std::lock_guard lock(stateMutex_);
         stopRequested_ = false;
     }
     running_ = true;
     thread_ = std::thread([this] { Run(); });
+    return true;
 }
 
 bool NavigationPump::Stop() {
@@ -41,6 +45,11 @@ bool NavigationPump::Stop() {
         return false;
     }
     std::lock_guard control(controlMutex_);
+    StopLocked();
+    return true;
+}
+
+void NavigationPump::StopLocked() {
     {
         std::lock_guard lock(stateMutex_);
         stopRequested_ = true;
@@ -48,7 +57,6 @@ bool NavigationPump::Stop() {
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
     running_ = false;
-    return true;
 }
 
 void NavigationPump::Deliver(bool touching, int32_t x, int32_t y) {
@@ -83,6 +91,9 @@ void NavigationPump::Run() {
         wasTouching = touching;
     }
     pumpThreadId_ = std::thread::id{};
+    // Also when a callback asked for the stop: nobody joins the thread before
+    // the next Start or Stop, but it no longer navigates.
+    running_ = false;
 }
 
 }  // namespace halvard::sim

@@ -24,9 +24,12 @@ public:
     void SetCallback(HalvardNavigationCallback cb, void* context);
     void SetTouchCallback(HalvardTouchNavigationCallback cb, void* context);
 
-    void Start();  // restarts when running
+    // Starts the thread (restarts it when running). Refused (false) when
+    // called from a callback: the pump thread cannot join or replace itself.
+    bool Start();
     // Stops and joins the thread; false when called from a callback (the
-    // thread then stops after that callback returns).
+    // thread then ends after that callback returns, and Running() turns false
+    // as it ends).
     bool Stop();
     bool Running() const { return running_.load(); }
 
@@ -36,6 +39,7 @@ public:
 
 private:
     void Run();
+    void StopLocked();  // requests the stop and joins; controlMutex_ held, not on the pump thread
     void Deliver(bool touching, int32_t x, int32_t y);
     // Holds the delivery lock unless called from the pump thread itself.
     std::unique_lock<std::mutex> LockDelivery();

@@ -14,14 +14,17 @@ extern "C" {
 #endif
 
 #define HALVARD_SIM_NO_FINGER (-1)
-/* A failure injected for QRVHT330SetMode with this code applies to every code. */
+/* A failure injected for QRVHT330SetMode with this code applies to every code
+ * except the HT420 translation (code 999 with p1 -> 801): only a failure that
+ * names code 999 makes the translation fail. */
 #define HALVARD_SIM_ANY_CODE (-1)
 
 /* Built-in defaults (environment not applied), empty PBA stores, navigation stopped. */
 void halvard_sim_reset(void);
 void halvard_sim_set_finger(int32_t finger); /* HALVARD_SIM_NO_FINGER: no finger, captures time out */
 void halvard_sim_set_placement_ms(int32_t ms);
-void halvard_sim_push_verdict(int32_t verdict); /* verdict of the next capture not yet given one */
+/* Verdict (0..7) of the next capture not yet given one; any other value is ignored. */
+void halvard_sim_push_verdict(int32_t verdict);
 /* The next `times` calls of entry `ordinal` (0 = every call until cleared)
  * fail with `reason` in the low 14 bits. */
 void halvard_sim_inject_failure(int32_t ordinal, int32_t set_mode_code, int32_t reason, int32_t times);

@@ -66,9 +66,11 @@ void Simulator::SetAttunementEntries(HalvardAttunementLearnFn learn, HalvardAttu
     estimateEntry_ = estimate;
 }
 
-std::optional<int32_t> Simulator::TakeInjectionLocked(int32_t ordinal, int32_t setModeCode) {
+std::optional<int32_t> Simulator::TakeInjectionLocked(int32_t ordinal, int32_t setModeCode, CodeMatch match) {
     for (auto it = injections_.begin(); it != injections_.end(); ++it) {
-        if (it->ordinal != ordinal || (it->setModeCode != -1 && it->setModeCode != setModeCode)) continue;
+        if (it->ordinal != ordinal) continue;
+        const bool anyCode = it->setModeCode == -1;
+        if (anyCode ? match == CodeMatch::SameOnly : it->setModeCode != setModeCode) continue;
         const int32_t reason = it->reason;
         if (it->remaining > 0 && --it->remaining == 0) injections_.erase(it);
         return reason;
@@ -109,7 +111,7 @@ int32_t Simulator::CaptureImage(uint8_t* features, int32_t* featureLength, int32
     // A sensor busy with another capture or with navigation answers once it is
     // free, as it waits for a finger; only at the time-out does it fail as busy,
     // so a repeating capture loop is paced instead of flooding its log.
-    while (capturing_ || navigation_.Running()) {
+    while (capturing_ || navigationStarting_ > 0 || navigation_.Running()) {
         if (abortGeneration_ != abortGeneration) return FailureCode(Reason::Aborted);
         if (Clock::now() >= deadline) return FailureCode(Reason::Busy);
         changed_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(20)));
@@ -255,10 +257,12 @@ int32_t Simulator::PbaLogonTest(int32_t mode) {
 }
 
 int32_t Simulator::SetMode(int32_t code, void* p1, void* p2) {
-    std::unique_lock lock(mutex_);
-    if (auto r = TakeInjectionLocked(HSO_QRVHT330SetMode, code)) return (code == 11 || code == 13) ? 0 : FailureCode(*r);
     auto* i1 = static_cast<int32_t*>(p1);
     auto* i2 = static_cast<int32_t*>(p2);
+    const bool translation = code == 999 && i1 && *i1 == 801;
+    std::unique_lock lock(mutex_);
+    if (auto r = TakeInjectionLocked(HSO_QRVHT330SetMode, code, translation ? CodeMatch::SameOnly : CodeMatch::AnyOrSame))
+        return (code == 11 || code == 13) ? 0 : FailureCode(*r);
     const int32_t invalid = FailureCode(Reason::InvalidParameter);
     switch (code) {
     case 0: {  // the Attunement entry table
@@ -364,9 +368,19 @@ int32_t Simulator::NavigationStart() {
         if (auto r = TakeInjectionLocked(HSO_NavigationStart)) return FailureCode(*r);
         if (!DevicePresentLocked()) return FailureCode(Reason::NoDevice);
         if (capturing_) return FailureCode(Reason::Busy);
+        // Claimed before the lock is released: a capture arriving before the
+        // pump runs waits instead of taking the sensor.
+        ++navigationStarting_;
     }
-    navigation_.Start();
-    return 1;
+    // Refused when called from a navigation callback (the pump cannot
+    // restart its own thread): the sensor is busy navigating.
+    const bool started = navigation_.Start();
+    {
+        std::lock_guard lock(mutex_);
+        --navigationStarting_;
+    }
+    changed_.notify_all();
+    return started ? 1 : FailureCode(Reason::Busy);
 }
 
 int32_t Simulator::NavigationStop() {
@@ -644,7 +658,10 @@ template <typename Fn> void Simulator::Change(Fn&& fn) {
 
 void Simulator::SetFinger(int32_t finger) { Change([&] { controls_.finger = finger < 0 ? kNoFinger : finger; }); }
 void Simulator::SetPlacementMs(int32_t ms) { Change([&] { controls_.placementMs = std::max(ms, 0); }); }
-void Simulator::PushVerdict(int32_t verdict) { Change([&] { verdicts_.push_back(verdict); }); }
+void Simulator::PushVerdict(int32_t verdict) {
+    if (verdict < 0 || verdict > kMaxVerdict) return;  // no such verdict: ignored, the queue stays as it was
+    Change([&] { verdicts_.push_back(verdict); });
+}
 void Simulator::ClearVerdicts() { Change([&] { verdicts_.clear(); }); }
 void Simulator::InjectFailure(int32_t ordinal, int32_t setModeCode, int32_t reason, int32_t times) {
     Change([&] { injections_.push_back({ordinal, setModeCode, reason, std::max(times, 0)}); });

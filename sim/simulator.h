@@ -26,6 +26,7 @@ namespace halvard::sim {
 
 inline constexpr int32_t kNoFinger = -1;
 inline constexpr int kMaxDevices = 8;
+inline constexpr int32_t kMaxVerdict = 7;  // verdicts are 0 (normal) to 7 (wet finger)
 
 // What a user or test controls.
 struct Controls {
@@ -101,7 +102,7 @@ public:
     void Reset();  // built-in defaults, empty store, navigation stopped
     void SetFinger(int32_t finger);
     void SetPlacementMs(int32_t ms);
-    void PushVerdict(int32_t verdict);
+    void PushVerdict(int32_t verdict);  // a verdict outside 0..kMaxVerdict is ignored
     void ClearVerdicts();
     // ordinal: entry point; setModeCode: for ordinal 31 the code, or -1 for
     // any; reason: low 14 bits of the failure; times: how many calls fail.
@@ -140,7 +141,12 @@ private:
         LedState led;
     };
 
-    std::optional<int32_t> TakeInjectionLocked(int32_t ordinal, int32_t setModeCode = -1);
+    // Which injections a QRVHT330SetMode call takes: a control call also those
+    // that name no code; the HT420 translation only those that name code 999,
+    // so that a failure meant for the control codes never swallows the
+    // translation of the failure it caused.
+    enum class CodeMatch { AnyOrSame, SameOnly };
+    std::optional<int32_t> TakeInjectionLocked(int32_t ordinal, int32_t setModeCode = -1, CodeMatch match = CodeMatch::AnyOrSame);
     bool DevicePresentLocked() const { return selected_ < controls_.deviceCount; }
     Device& CurrentLocked() { return devices_[static_cast<size_t>(selected_)]; }
     static bool LedOnAt(const LedState& led, Clock::time_point now);
@@ -156,6 +162,10 @@ private:
     uint64_t abortGeneration_ = 0;
     uint64_t captureCounter_ = 0;
     bool capturing_ = false;
+    // NavigationStart calls between their checks under mutex_ and the pump
+    // running: a capture counts them as navigation, so that a capture and a
+    // navigation never both get the sensor.
+    int32_t navigationStarting_ = 0;
     int32_t model_ = 603;
     int32_t selected_ = 0;
     int32_t openCount_ = 0;
