@@ -1,6 +1,7 @@
 #include "capture/capture_loop.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "capture/capture_session.h"
@@ -78,7 +79,12 @@ void RunCaptureLoop(CBasePage& page) {
     page.Wnd().SetDlgItemText(IDC_USERNAME, kDefaultUserName);
     const auto fileCounter = static_cast<int32_t>(page.Wnd().GetDlgItemInt(IDC_FINGERID));
     imaging::ClearImageDisplay();
-    CaptureUntilStopped(page, fileCounter);
+    try {
+        CaptureUntilStopped(page, fileCounter);
+    } catch (const std::bad_alloc&) {
+        // The image size the library reported at set-up is more than memory holds.
+        ReportNoMemoryForImages(page);
+    }
     page.LoopWorker().Finish();  // a press once the buttons are back starts the next loop
     SwitchButtons(page, ButtonEvent::CaptureLoopEnded);
 }

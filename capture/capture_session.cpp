@@ -1,5 +1,7 @@
 #include "capture/capture_session.h"
 
+#include "platform/format.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -110,6 +112,11 @@ void CaptureSession::PublishFeatureLength(int32_t length) {
     auto& store = page_.State().store;
     std::lock_guard lock(store.mutex);
     store.featureLength = length;
+}
+
+void ReportNoMemoryForImages(pages::CBasePage& page) {
+    page.AppendLog(platform::Format("GetImage Error !!! not enough memory for %u x %u images\r\n",
+                                    unsigned(page.State().imageWidth), unsigned(page.State().imageHeight)));
 }
 
 }  // namespace capture

@@ -98,4 +98,7 @@ private:
     TagText tag_ = WritableTag();
 };
 
+// Logs that the run's buffers for the page's image size do not fit in memory.
+void ReportNoMemoryForImages(pages::CBasePage& page);
+
 }  // namespace capture

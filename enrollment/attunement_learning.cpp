@@ -45,7 +45,8 @@ bool StillHoldsIdentifiedRecord(const pages::AttunementState& state, const NameF
 
 std::string OpenFailureLine(const TemplateFileError& error) {
     if (error.problem == FileProblem::Missing) return kDatabaseDisappeared;
-    return error.text + " !!! \r\n";
+    // The engineer sees the usual line, and on the next line why the file could not be used.
+    return std::string(kDatabaseDisappeared) + error.text + "\r\n";
 }
 
 // Lets the library learn from the probe, then writes the probe copy as the

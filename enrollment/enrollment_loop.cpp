@@ -1,6 +1,7 @@
 #include "enrollment/enrollment_loop.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "capture/capture_session.h"
@@ -101,7 +102,7 @@ void LogMinutia(CBasePage& page) {
     page.AppendLine(Format("Minutia Value = %d", minutia));
 }
 
-void RunEnrollmentLoop(CBasePage& page) {
+void RunEnrollmentSession(CBasePage& page) {
     bool built = false;
     {
         CaptureSession session(page);
@@ -120,6 +121,17 @@ void RunEnrollmentLoop(CBasePage& page) {
     if (built) LogMinutia(page);
     page.LoopWorker().Finish();  // a press once the buttons are back starts the next loop
     capture::SwitchButtons(page, ButtonEvent::EnrollmentLoopEnded, built);
+}
+
+// Runs the loop; a session the memory cannot hold ends it like a failed capture.
+void RunEnrollmentLoop(CBasePage& page) {
+    try {
+        RunEnrollmentSession(page);
+    } catch (const std::bad_alloc&) {
+        capture::ReportNoMemoryForImages(page);
+        page.LoopWorker().Finish();
+        capture::SwitchButtons(page, ButtonEvent::EnrollmentLoopEnded, false);
+    }
 }
 
 }  // namespace

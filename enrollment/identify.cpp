@@ -48,7 +48,8 @@ struct ScanResult {
 
 std::string OpenFailureLine(const TemplateFileError& error) {
     if (error.problem == FileProblem::Missing) return kEnrollFirst;
-    return error.text + " !!! \n";
+    // The engineer sees the usual line, and on the next line why the file could not be used.
+    return std::string(kEnrollFirst) + error.text + "\r\n";
 }
 
 // Copies the last capture's features into the template copy and returns the

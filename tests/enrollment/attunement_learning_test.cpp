@@ -117,7 +117,8 @@ TEST(AttunementLearning, EveryFailureLeavesTheFileAndEndsTheCycle) {
              std::filesystem::remove(kFile);
              std::filesystem::create_directory(kFile);
          },
-         "Template file QRV.bin cannot be opened: it is not a regular file !!! \r\n", 0},
+         "Fingerprint database is disappeared !!! \r\nTemplate file QRV.bin cannot be opened: it is not a regular file\r\n",
+         0},
         {"file cut before the record", [](LearningPage&) { ASSERT_EQ(::truncate(kFile, 512), 0); },
          "Read User Name Fail! \r\n", 0},
         {"file cut inside the template", [](LearningPage&) { ASSERT_EQ(::truncate(kFile, 512 + 100), 0); },

@@ -129,7 +129,8 @@ TEST(Identify, FailuresBeforeTheScanReportAndLeaveThePageAsItWas) {
         {"no template file", [](IdentifyPage&) {}, "You have to enroll your finger first !!! \n", false},
         {"a directory named like the file",
          [](IdentifyPage&) { std::filesystem::create_directory(enrollment::kTemplateFileName); },
-         "Template file QRV.bin cannot be read: it is not a regular file !!! \n", false},
+         "You have to enroll your finger first !!! \nTemplate file QRV.bin cannot be read: it is not a regular file\r\n",
+         false},
         {"features longer than the buffer",
          [](IdentifyPage& p) {
              WriteFile(enrollment::kTemplateFileName, Record("Ann", 1));
