@@ -133,6 +133,7 @@ struct Reentrant {
     bool stop = false, start = false;
     std::atomic<int> calls{0};
     std::atomic<int32_t> stopResult{0}, startResult{0};
+    std::atomic<bool> acted{false};  // the first callback has made its calls
 };
 
 void StopOrStartOnFirstMove(int32_t, int32_t, void* context) {
@@ -140,6 +141,7 @@ void StopOrStartOnFirstMove(int32_t, int32_t, void* context) {
     if (r->calls++ != 0) return;
     if (r->stop) r->stopResult = r->sensor->NavigationStop();
     if (r->start) r->startResult = r->sensor->NavigationStart();
+    r->acted = true;
 }
 
 bool Navigating(const Controls& ctl) {
@@ -171,7 +173,7 @@ TEST_F(DeviceTest, StopAndStartFromInsideACallback) {
         r.start = c.start;
         s.NavigationSetCallback(&StopOrStartOnFirstMove, &r);
         ASSERT_EQ(s.NavigationStart(), 1);
-        ASSERT_TRUE(WaitFor([&] { return r.calls > 0; }, 5s));
+        ASSERT_TRUE(WaitFor([&] { return r.acted.load(); }, 5s));
         if (c.stop) {
             EXPECT_EQ(r.stopResult, 1);
             // The thread ends once the callback has returned, and navigation is over.
