@@ -6,7 +6,11 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DHALVARD_BUILD_TESTS=OFF -DHALVARD_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target halvard halvard_sim halvard-simctl
+if ! cmake --build build/release --target halvard halvard_sim halvard-simctl >build/release.log 2>&1; then
+  grep -E 'error|Error' -A3 build/release.log | head -40 >&2
+  echo "The build failed (full output in build/release.log)." >&2
+  exit 1
+fi
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
   cat >&2 <<'MSG'
