@@ -4,8 +4,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DHALVARD_BUILD_TESTS=OFF -DHALVARD_BUILD_BENCH=OFF >/dev/null
+mkdir -p build
+if ! cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DHALVARD_BUILD_TESTS=OFF -DHALVARD_BUILD_BENCH=OFF >build/release.log 2>&1; then
+  tail -30 build/release.log >&2
+  exit 1
+fi
 if ! cmake --build build/release --target halvard halvard_sim halvard-simctl >build/release.log 2>&1; then
   grep -E 'error|Error' -A3 build/release.log | head -40 >&2
   echo "The build failed (full output in build/release.log)." >&2
