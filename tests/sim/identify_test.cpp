@@ -8,13 +8,6 @@ namespace {
 
 class IdentifyTest : public SimTest {
 protected:
-    std::array<uint8_t, 500> Features(int32_t finger) {
-        ctl.SetFinger(finger);
-        std::array<uint8_t, 500> features{};
-        int32_t length = 0;
-        EXPECT_EQ(s.Capture(features, length), 0);
-        return features;
-    }
     std::array<uint8_t, 500> Enroll(int32_t finger) {
         std::array<std::array<uint8_t, 500>, 3> captures = {Features(finger), Features(finger), Features(finger)};
         std::array<std::array<uint8_t, 512>, 3> slots{};

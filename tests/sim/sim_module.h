@@ -158,6 +158,15 @@ protected:
 
     static int32_t ReasonOf(int32_t code) { return code & 0x3FFF; }
 
+    // The features of one capture of this finger.
+    std::array<uint8_t, 500> Features(int32_t finger) {
+        ctl.SetFinger(finger);
+        std::array<uint8_t, 500> features{};
+        int32_t length = 0;
+        EXPECT_EQ(s.Capture(features, length), 0);
+        return features;
+    }
+
     Sensor s;
     Controls ctl;
 };
