@@ -6,13 +6,18 @@
 #include <sstream>
 #include <thread>
 
-#include "capture_renderer.h"
+#include "capture_features.h"
+#include "enrollment.h"
 #include "finger_model.h"
-#include "geometry.h"
+#include "finger_renderer.h"
 #include "matcher.h"
 #include "rng.h"
+#include "sensor_geometry.h"
 
 namespace halvard::sim {
+
+using namespace fingerprint;
+
 namespace {
 
 // The capture buffer a thread registered with code 603, and the geometry that
@@ -25,8 +30,6 @@ struct CaptureTarget {
 };
 thread_local CaptureTarget t_captureTarget;
 std::atomic<uint64_t> g_registrationEpoch{1};
-
-constexpr int kMinEnrollMinutiae = 12;
 
 uint16_t VersionWord(int32_t model) {
     // Low byte major, high byte minor.
@@ -52,6 +55,15 @@ int32_t WriteFeatures(const FeatureSet& set, uint8_t* out, int32_t* length) {
     std::memcpy(out, encoded.data(), encoded.size());
     *length = n;
     return n;
+}
+
+Reason RefusalReason(EnrollRefusal refusal) {
+    switch (refusal) {
+    case EnrollRefusal::FirstOdd: return Reason::EnrollFirstOdd;
+    case EnrollRefusal::SecondOdd: return Reason::EnrollSecondOdd;
+    case EnrollRefusal::ThirdOdd: return Reason::EnrollThirdOdd;
+    default: return Reason::EnrollNoAgreement;
+    }
 }
 
 }  // namespace
@@ -151,10 +163,10 @@ int32_t Simulator::CaptureImage(uint8_t* features, int32_t* featureLength, int32
 
     const auto fingerModel = CachedFingerModel(seed, finger);
     Rng rng(MixSeed(seed) ^ MixSeed(counter * 0x9E37ull + static_cast<uint64_t>(static_cast<uint32_t>(finger))));
-    const Pose pose = RandomPose(rng, verdict);
+    const Pose pose = RandomPose(rng, static_cast<PoseFault>(verdict));
     const CaptureTarget target = t_captureTarget;
     if (target.buffer && target.epoch == g_registrationEpoch.load() && target.width == kImageWidth && target.height == kImageHeight)
-        RenderImage(*fingerModel, pose, rng.Next(), std::span<uint8_t, kImagePixels>(target.buffer + kCaptureHeaderBytes, kImagePixels));
+        RenderImage(*fingerModel, pose, rng.Next(), kSensorImage, std::span<uint8_t>(target.buffer + kCaptureHeaderBytes, kImagePixels));
     const FeatureSet set = CaptureFeatures(*fingerModel, pose, rng);
     WriteFeatures(set, features, featureLength);
     const int32_t frameRate = FrameRate(rng, model, verdict);
@@ -174,37 +186,12 @@ int32_t Simulator::CreateEnrollTemplate(uint8_t* const slots[3], uint8_t* featur
         if (auto r = TakeInjectionLocked(HSO_CreateEnrollTemplate)) return FailureCode(*r);
         type = controls_.enrollType;
     }
-    std::array<std::optional<FeatureSet>, 3> sets;
-    for (size_t i = 0; i < 3; ++i) {
-        sets[i] = DecodeBuffer(slots[i], kEnrollSlotBytes);
-        if (sets[i] && static_cast<int>(sets[i]->minutiae.size()) < kMinEnrollMinutiae) sets[i].reset();
-    }
-    auto agree = [&](size_t i, size_t j) -> int {  // pair score, -1 when they do not match
-        if (!sets[i] || !sets[j]) return -1;
-        const MatchResult r = MatchFeatures(*sets[i], *sets[j]);
-        return r.matched ? r.score : -1;
-    };
-    std::optional<FeatureSet> result;
-    Reason refusal = Reason::EnrollNoAgreement;
-    if (type == 24) {  // two captures; the third slot repeats the second
-        if (agree(0, 1) >= 0) result = MergeIntoTemplate(*sets[0], {&*sets[1]});
-    } else {
-        const std::array<int, 3> pair = {agree(0, 1), agree(0, 2), agree(1, 2)};
-        if (pair[0] >= 0 && pair[1] >= 0 && pair[2] >= 0) {
-            result = MergeIntoTemplate(*sets[0], {&*sets[1], &*sets[2]});
-        } else if (pair[0] >= 0 || pair[1] >= 0 || pair[2] >= 0) {
-            // The odd capture is the one with the weakest agreement with the others.
-            const std::array<int, 3> standing = {pair[0] + pair[1], pair[0] + pair[2], pair[1] + pair[2]};
-            const auto odd = static_cast<int>(std::min_element(standing.begin(), standing.end()) - standing.begin());
-            if (type == 22)
-                refusal = odd == 0 ? Reason::EnrollNoAgreement : Reason::EnrollFirstOdd;  // 22 can only drop the oldest
-            else
-                refusal = odd == 0 ? Reason::EnrollFirstOdd : odd == 1 ? Reason::EnrollSecondOdd : Reason::EnrollThirdOdd;
-        } else if (type == 22) {
-            refusal = Reason::EnrollFirstOdd;  // nothing agrees: start over
-        }
-    }
-    if (!result) return FailureCode(refusal);
+    const std::array<std::span<const uint8_t>, 3> buffers = {std::span<const uint8_t>(slots[0], kEnrollSlotBytes),
+                                                            std::span<const uint8_t>(slots[1], kEnrollSlotBytes),
+                                                            std::span<const uint8_t>(slots[2], kEnrollSlotBytes)};
+    const EnrollOutcome outcome = CreateEnrollmentTemplate(buffers, static_cast<EnrollType>(type), kSensorImage);
+    const std::optional<FeatureSet>& result = outcome.templ;
+    if (!result) return FailureCode(RefusalReason(outcome.refusal));
     WriteFeatures(*result, features, featureLength);
     std::lock_guard lock(mutex_);
     lastMinutiae_ = static_cast<int32_t>(std::min<size_t>(result->minutiae.size(), kMaxMinutiae));
@@ -233,7 +220,7 @@ int32_t Simulator::MatchTemplate(const uint8_t* tmpl) {
     }
     if (!probe) return FailureCode(Reason::IdentifyNotBegun);
     const auto reference = DecodeBuffer(tmpl, kFeatureBufferBytes);
-    const MatchResult result = reference ? MatchFeatures(*probe, *reference) : MatchResult{};
+    const MatchResult result = reference ? MatchFeatures(*probe, *reference, kSensorImage) : MatchResult{};
     std::lock_guard lock(mutex_);
     lastScore_ = result.score;
     if (!reference) return FailureCode(Reason::InvalidFeatures);
@@ -533,10 +520,10 @@ ByteOutcome Simulator::PbaLogonFinger(uint8_t* outId) {
     // The sensor reads the finger lying on it and matches it on board.
     const auto model = CachedFingerModel(seed, finger);
     Rng rng(MixSeed(seed) ^ MixSeed(counter * 0x9E37ull + static_cast<uint64_t>(static_cast<uint32_t>(finger))));
-    const FeatureSet live = CaptureFeatures(*model, RandomPose(rng, 0), rng);
+    const FeatureSet live = CaptureFeatures(*model, RandomPose(rng), rng);
     for (const auto& [id, bytes] : templates) {
         const auto stored = DecodeFeatures(bytes);
-        if (stored && MatchFeatures(live, *stored).matched) {
+        if (stored && MatchFeatures(live, *stored, kSensorImage).matched) {
             *outId = id;
             return {};
         }
@@ -619,7 +606,7 @@ int32_t Simulator::AttunementLearn(uint8_t* work2048, uint8_t* probe500, int32_t
     const auto stored = DecodeBuffer(work2048, kFeatureBufferBytes);
     const auto probe = DecodeBuffer(probe500, kFeatureBufferBytes);
     if (!stored || !probe) return FailureCode(Reason::InvalidFeatures);
-    const auto merged = MergeIntoTemplate(*stored, {&*probe});
+    const auto merged = MergeIntoTemplate(*stored, {&*probe}, kSensorImage);
     if (!merged) return FailureCode(Reason::NoMatch);
     WriteFeatures(*merged, probe500, learnedLength);
     return 0;

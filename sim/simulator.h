@@ -172,7 +172,7 @@ private:
     std::array<Device, kMaxDevices> devices_{};
     // Last capture and match, as codes 897, 899, 602 and 605 report them.
     int32_t lastVerdict_ = 0, lastFrameRate_ = 0, lastScore_ = 0, lastMinutiae_ = 0;
-    std::shared_ptr<const FeatureSet> identifyProbe_;
+    std::shared_ptr<const fingerprint::FeatureSet> identifyProbe_;
     HalvardAttunementLearnFn learnEntry_ = nullptr;
     HalvardAttunementEstimateFn estimateEntry_ = nullptr;
     NavigationPump navigation_;
