@@ -14,7 +14,9 @@
 namespace sdk {
 
 void LoadedModule::Closer::operator()(void* handle) const {
-    if (handle != nullptr) dlclose(handle);
+    if (handle == nullptr) return;
+    if (shutdown != nullptr) shutdown();
+    dlclose(handle);
 }
 
 namespace {
@@ -160,6 +162,7 @@ LoadedModule LoadedModule::Open(const std::filesystem::path& path) {
         return m;
     }
     m.descriptor_ = descriptor;
+    m.handle_.get_deleter().shutdown = descriptor->shutdown;
     return m;
 }
 

@@ -31,7 +31,10 @@ public:
     const std::string& Origin() const { return origin_; }
 
 private:
+    // Lets the module end its threads (its shutdown hook) before unloading it.
     struct Closer {
+        Closer() noexcept {}
+        void (*shutdown)(void) = nullptr;
         void operator()(void* handle) const;
     };
     std::unique_ptr<void, Closer> handle_;

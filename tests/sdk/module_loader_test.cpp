@@ -147,6 +147,22 @@ TEST(ModuleLoader, OnlyPlainFileNamesAreLookedUp) {
     }
 }
 
+TEST(ModuleLoader, UnloadingCallsTheModulesShutdownOnce) {
+    // The test's own handle keeps the module mapped after the loader lets go.
+    void* own = dlopen(SHUTDOWN_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(own, nullptr) << dlerror();
+    const auto* calls = static_cast<const int*>(dlsym(own, "shutdown_module_calls"));
+    ASSERT_NE(calls, nullptr);
+    {
+        auto m = sdk::LoadedModule::Open(SHUTDOWN_MODULE);
+        ASSERT_TRUE(m.Loaded()) << m.Error();
+        auto moved = std::move(m);  // the hook travels with the module
+        EXPECT_EQ(*calls, 0);
+    }
+    EXPECT_EQ(*calls, 1);
+    dlclose(own);
+}
+
 TEST(ModuleLoader, FindsTheModuleBesideTheExecutable) {
     const std::filesystem::path file = NOENTRY_MODULE;
     auto m = sdk::LoadedModule::Find(file.parent_path(), file.filename().string());
