@@ -38,7 +38,7 @@ TEST(ModuleLoader, NeverLoadsFromTheCurrentDirectory) {
     std::filesystem::copy_file(BADABI_MODULE, cwd.Path() / "libhalvard-planted.so");
     auto m = sdk::LoadedModule::Find("/nonexistent-dir", "libhalvard-planted.so");
     EXPECT_FALSE(m.Loaded());
-    EXPECT_NE(m.Error().find("was found neither in /nonexistent-dir nor on the system library path"),
+    EXPECT_NE(m.Error().find("was found neither in /nonexistent-dir, /lib/halvard, nor on the system library path"),
               std::string::npos)
         << m.Error();
 }
@@ -109,7 +109,8 @@ TEST(ModuleLoader, LibraryPathElementsNamingTheCurrentDirectoryAreNeverSearched)
         ScopedLibraryPath libraryPath(libraryPaths[i]);
         auto m = sdk::LoadedModule::Find("/nonexistent-dir", name);
         EXPECT_FALSE(m.Loaded());
-        EXPECT_NE(m.Error().find("was found neither in /nonexistent-dir nor on the system library path"), std::string::npos)
+        EXPECT_NE(m.Error().find("was found neither in /nonexistent-dir, /lib/halvard, nor on the system library path"),
+                  std::string::npos)
             << m.Error();
         EXPECT_FALSE(IsLoaded(here / name));  // not even opened: its constructors never ran
     }
@@ -137,6 +138,45 @@ TEST(ModuleLoader, SearchesAbsoluteLibraryPathDirectoriesInOrder) {
     // The executable's directory comes before the library path.
     auto beside = sdk::LoadedModule::Find(third, name);
     EXPECT_EQ(beside.Origin(), (third / name).string());
+}
+
+TEST(ModuleLoader, LooksInTheExecutablesDirectoryThenTheInstalledModuleDirectoryThenTheLibraryPath) {
+    testing_support::ScopedWorkingDirectory cwd;
+    TempDir root;
+    const std::string name = "libhalvard-sensor-test.so";
+    const auto bin = root.Path() / "bin", installed = root.Path() / "lib" / "halvard", onPath = root.Path() / "path";
+    for (const auto& dir : {bin, installed, onPath}) std::filesystem::create_directories(dir);
+    ScopedLibraryPath libraryPath(onPath.string());
+    struct Case {
+        const char* what;
+        std::vector<std::filesystem::path> holders;  // directories that hold the module
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"beside the executable first", {bin, installed, onPath}, bin},
+        {"then the installed layout", {installed, onPath}, installed},
+        {"then the library path", {onPath}, onPath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& dir : {bin, installed, onPath}) std::filesystem::remove(dir / name);
+        for (const auto& dir : c.holders) std::filesystem::copy_file(NOENTRY_MODULE, dir / name);
+        EXPECT_EQ(sdk::LoadedModule::Find(bin, name).Origin(), (c.expected / name).string());
+    }
+    EXPECT_EQ(sdk::LoadedModule::InstalledModuleDirectory("/opt/halvard/bin/"), "/opt/halvard/lib/halvard");
+}
+
+TEST(ModuleLoader, ARelativeExecutableDirectoryIsNotSearched) {
+    testing_support::ScopedWorkingDirectory cwd;
+    const std::string name = "libhalvard-relative.so";
+    std::filesystem::create_directories(cwd.Path() / "bin");
+    std::filesystem::create_directories(cwd.Path() / "lib" / "halvard");
+    std::filesystem::copy_file(NOENTRY_MODULE, cwd.Path() / "bin" / name);
+    std::filesystem::copy_file(NOENTRY_MODULE, cwd.Path() / "lib" / "halvard" / name);
+    auto m = sdk::LoadedModule::Find("bin", name);
+    EXPECT_FALSE(m.Loaded());
+    EXPECT_NE(m.Error().find("nor on the system library path"), std::string::npos) << m.Error();
+    EXPECT_FALSE(IsLoaded(cwd.Path() / "bin" / name));
 }
 
 TEST(ModuleLoader, OnlyPlainFileNamesAreLookedUp) {
