@@ -269,7 +269,11 @@ def main(argv):
     if unknown:
         print(f"unknown cases {unknown}; known: {list(CASES)}", file=sys.stderr)
         return 2
-    return run(argv[1], names)
+    bin_dir = os.path.abspath(argv[1])
+    if not os.access(os.path.join(bin_dir, "halvard"), os.X_OK):
+        print(f"no halvard executable in {bin_dir}", file=sys.stderr)
+        return 1
+    return run(bin_dir, names)
 
 
 if __name__ == "__main__":
