@@ -117,7 +117,10 @@ class App:
         return text.getText(0, text.characterCount)
 
     def wait_log(self, what, predicate, seconds=STEP_SECONDS):
-        return wait_for(what, lambda: predicate(self.log_text()), seconds)
+        try:
+            return wait_for(what, lambda: predicate(self.log_text()), seconds)
+        except Failure as failure:
+            raise Failure(f"{failure}; the log ends with:\n{self.log_text()[-400:]}") from None
 
     def set_text(self, name, text):
         edit = self.find("text", name)
@@ -159,10 +162,10 @@ def case_start_on_kv560_through_the_bus(app):
     if states(ht420).contains(pyatspi.STATE_CHECKED):
         raise Failure("both radios were shown checked after choosing KV560")
     wait_for("the KV560 tab to be the selected one", lambda: selected_tabs(app) == ["KV560"])
-    # The window sets up only the page it opens on; the KV560 sensor reports version 2.7.
+    # The window sets up only the page it opens on; the KV560 page selects the model of version 3.2.
     if len(page_logs(app)) != 1:
         raise Failure(f"{len(page_logs(app))} pages were set up, expected only the KV560 page")
-    app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version = 2 . 7" in log)
+    app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version = 3 . 2" in log)
 
 
 def case_down_arrow_at_start_up_opens_kv560(app):
@@ -176,7 +179,7 @@ def case_down_arrow_at_start_up_opens_kv560(app):
         raise Failure("HT420 stayed checked beside KV560")
     press_key("Return")
     wait_for("the KV560 tab to be the selected one", lambda: selected_tabs(app) == ["KV560"])
-    app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version = 2 . 7" in log)
+    app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version = 3 . 2" in log)
 
 
 def case_steup_value_500_keeps_the_loop_going_until_abort(app):
