@@ -10,7 +10,7 @@
 #include "app/display_check.h"
 #include "app/sensor_module.h"
 #include "platform/qt/qt_message_boxes.h"
-#include "platform/qt/tab_bar_accessible.h"
+#include "platform/qt/accessibility.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 
@@ -28,8 +28,7 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Halvard"));
     QApplication::setApplicationVersion(QStringLiteral("1.1"));
-    // Before any window exists, so that every tab bar is made accessible this way.
-    platform::qt::InstallTabBarAccessibility();
+    platform::qt::InstallAccessibility();
 
     // The sensor module is found beside the executable (or on the system library path).
     const std::filesystem::path executableDir = QCoreApplication::applicationDirPath().toStdString();

@@ -128,20 +128,12 @@ private:
     QMetaObject::Connection changed_;
 };
 
-QAccessibleInterface* TabBarFactory(const QString& className, QObject* object) {
+}  // namespace
+
+QAccessibleInterface* TabBarAccessibleFactory(const QString& className, QObject* object) {
     if (className != QLatin1String("QTabBar")) return nullptr;
     auto* bar = qobject_cast<QTabBar*>(object);
     return bar != nullptr ? new TabBarAccessible(bar) : nullptr;
-}
-
-}  // namespace
-
-void InstallTabBarAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(TabBarFactory);
-        return true;
-    }();
-    (void)installed;
 }
 
 }  // namespace platform::qt

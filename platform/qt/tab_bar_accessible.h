@@ -3,9 +3,14 @@
 // action, and a change of the chosen tab is announced.
 #pragma once
 
+#include <QString>
+
+class QAccessibleInterface;
+class QObject;
+
 namespace platform::qt {
 
-// Makes every tab bar created from now on accessible this way (once per process).
-void InstallTabBarAccessibility();
+// An accessibility factory (QAccessible::installFactory) for QTabBar.
+QAccessibleInterface* TabBarAccessibleFactory(const QString& className, QObject* object);
 
 }  // namespace platform::qt
