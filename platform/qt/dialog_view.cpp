@@ -113,8 +113,16 @@ void DialogView::OnToggled(int id, bool checked) {
     const bool radio = qobject_cast<QRadioButton*>(ControlWidget(id)) != nullptr;
     if (radio && !checked) return;
     model_.UserClick(id);
-    // The model decides: a refused toggle (disabled in the model) springs back.
-    if (model_.Has(id) && widgets_.count(id) != 0) ShowState(id);
+    // The model decides: a refused toggle (disabled in the model) springs
+    // back, and a radio's group shows again which radio the model checked.
+    if (!model_.Has(id) || widgets_.count(id) == 0) return;
+    if (radio) ShowRadios();
+    else ShowState(id);
+}
+
+void DialogView::ShowRadios() {
+    for (const auto& [otherId, other] : widgets_)
+        if (qobject_cast<QRadioButton*>(other)) ShowState(otherId);
 }
 
 void DialogView::OnChosen(int id, int index) {
@@ -205,12 +213,8 @@ void DialogView::OnSelectionChanged(int id) {
 }
 
 void DialogView::OnStateChanged(int id) {
-    if (qobject_cast<QRadioButton*>(ControlWidget(id))) {
-        for (const auto& [otherId, other] : widgets_)
-            if (qobject_cast<QRadioButton*>(other)) ShowState(otherId);
-        return;
-    }
-    ShowState(id);
+    if (qobject_cast<QRadioButton*>(ControlWidget(id))) ShowRadios();
+    else ShowState(id);
 }
 
 }  // namespace platform::qt

@@ -47,6 +47,7 @@ private:
     void OnChosen(int id, int index);
     void ShowText(int id);
     void ShowState(int id);
+    void ShowRadios();  // every radio of the window, as the model has them
 
     Window& model_;
     QFont font_;

@@ -174,6 +174,15 @@ TEST(ViewReporting, TheRadiosAreOneAutomaticGroupWhateverChecksThem) {
     EXPECT_EQ(s.Checked(IDC_RADIO_KV560), 0);
     EXPECT_FALSE(kv560->isChecked());
 
+    // A radio the model refuses (disabled there) leaves the group as the model has it.
+    s.dialog.Model().EnableWindow(IDC_RADIO_KV560, false);
+    kv560->setEnabled(true);
+    kv560->setChecked(true);
+    EXPECT_EQ(s.Checked(IDC_RADIO_KV560), 0);
+    EXPECT_FALSE(kv560->isChecked());
+    EXPECT_TRUE(ht420->isChecked());
+    s.dialog.Model().EnableWindow(IDC_RADIO_KV560, true);
+
     // The model may clear every radio; the view shows that too.
     s.dialog.Model().CheckDlgButton(IDC_RADIO_HT420, 0);
     EXPECT_FALSE(ht420->isChecked());
