@@ -264,6 +264,9 @@ def run(bin_dir, names):
 
 
 def main(argv):
+    # Stopped from outside (a time-out): still stop the running application, which
+    # lives in a session of its own.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2

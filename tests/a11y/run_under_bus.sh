@@ -3,7 +3,10 @@
 # with the accessibility bus up, as a desktop session would offer them to
 # screen readers and test tools. Everything started here is stopped on exit.
 #   run_under_bus.sh COMMAND [ARGS...]
+# The command gets at most HALVARD_BUS_RUN_SECONDS (default 240) seconds, so a
+# hang ends here, with everything stopped, before a test runner's own time-out.
 set -euo pipefail
+limit=${HALVARD_BUS_RUN_SECONDS:-240}
 
 for tool in Xvfb dbus-run-session timeout; do
   command -v "$tool" >/dev/null || { echo "run_under_bus: '$tool' is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -32,6 +35,11 @@ if ! display=$(timeout 20 head -n1 "$work/displayfd") || [[ -z $display ]]; then
   cat "$work/xvfb.log" >&2
   exit 1
 fi
+# The socket may appear a moment after the number: clients started at once would miss it.
+if ! timeout 10 bash -c "until [[ -S /tmp/.X11-unix/X$display ]]; do sleep 0.1; done"; then
+  echo "run_under_bus: Xvfb reported display :$display but opened no socket for it" >&2
+  exit 1
+fi
 export DISPLAY=":$display"
 unset XAUTHORITY WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
@@ -44,9 +52,12 @@ export NO_AT_BRIDGE=0
 # Not exec: this shell stays to stop Xvfb.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
-dbus-run-session -- bash -c '
+timeout --kill-after=10 "$limit" dbus-run-session -- bash -c '
   "$0" --launch-immediately --a11y=1 >/dev/null 2>&1 &
   launcher_pid=$!
   trap "kill $launcher_pid 2>/dev/null || true" EXIT
   "$@"
-' "$launcher" "$@"
+' "$launcher" "$@" || status=$?
+status=${status:-0}
+[[ $status -eq 124 || $status -eq 137 ]] && echo "run_under_bus: gave up after $limit s" >&2
+exit "$status"
