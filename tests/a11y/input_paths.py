@@ -54,7 +54,7 @@ def showing(accessible):
 
 
 def action(accessible, name):
-    """Runs the accessible's action of that name (as Orca's or a test tool's 'press' does)."""
+    """Runs the accessible's action of that name (as a screen reader's or a test tool's 'press' does)."""
     actions = accessible.queryAction()
     names = [actions.getName(i) for i in range(actions.nActions)]
     if name not in names:
