@@ -107,6 +107,21 @@ TEST(ViewReporting, ModelChangesAreShownButNeverEchoed) {
     EXPECT_EQ(f.Reports(IDC_STEUP_VALUE, Notification::EditUpdate), 0);
 }
 
+TEST(ViewReporting, AnEditThePageResetsWhileItReportsShowsThePagesText) {
+    // The Attunement page refuses a bad user name by setting the last accepted
+    // one back from inside the change notification.
+    PageViewFixture f(pages::PageKind::Attunement);
+    f.OpenAndShow();
+    auto* name = f.Widget<QLineEdit>(IDC_USERNAME);
+    Accessible(name)->editableTextInterface()->replaceText(0, int(name->text().size()), QStringLiteral("Bob"));
+    ASSERT_EQ(f.Model().Get(IDC_USERNAME).text, "Bob");
+    const std::size_t boxes = f.page.boxes.boxes.size();
+    Accessible(name)->editableTextInterface()->insertText(3, QStringLiteral("!"));
+    EXPECT_EQ(f.Model().Get(IDC_USERNAME).text, "Bob");
+    EXPECT_EQ(name->text(), QStringLiteral("Bob"));
+    EXPECT_EQ(f.page.boxes.boxes.size(), boxes + 1) << "one refusal, not one per echo";
+}
+
 TEST(ViewReporting, CheckBoxesAndCombosReportEveryWayOnce) {
     ReportingFixture f;
     auto* save = f.Widget<QCheckBox>(IDC_SAVE_IMAGE);
