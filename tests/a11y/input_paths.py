@@ -88,6 +88,18 @@ class App:
                 return application
         return None
 
+    def exit(self):
+        """Ends the application as the engineer does, with the page's Exit button; it must end cleanly."""
+        if self.process.poll() is not None:
+            raise Failure(f"the application ended by itself with status {self.process.returncode}")
+        action(self.find("push button", "Exit"), "Press")
+        try:
+            status = self.process.wait(STEP_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the application did not end within {STEP_SECONDS} s of Exit") from None
+        if status != 0:
+            raise Failure(f"the application ended with status {status} after Exit")
+
     def stop(self):
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGTERM)
@@ -244,6 +256,7 @@ def run(bin_dir, names):
         try:
             app = App(bin_dir, folder)
             CASES[name](app)
+            app.exit()
             print(f"PASS {name} ({time.monotonic() - started:.1f} s)", flush=True)
         except Exception as error:
             failures.append(name)
