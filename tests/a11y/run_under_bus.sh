@@ -27,8 +27,10 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # Xvfb picks a free display itself and writes its number once it accepts clients.
+# -noreset: by default the server resets when its last client leaves (the bus
+# launcher leaves at once), refusing the clients that connect meanwhile.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/displayfd" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 if ! display=$(timeout 20 head -n1 "$work/displayfd") || [[ -z $display ]]; then
   echo "run_under_bus: Xvfb did not start:" >&2
