@@ -49,6 +49,7 @@ TEST(ViewReporting, EveryWayOfChangingAnEditReachesTheModelOnce) {
         const char* how;
         std::function<void(QLineEdit*)> change;
         std::string expected;
+        int changes = 1;  // changes of the text, each reported once
     };
     const Case cases[] = {
         {"typing", [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_7); }, "07"},
@@ -63,7 +64,7 @@ TEST(ViewReporting, EveryWayOfChangingAnEditReachesTheModelOnce) {
              QTest::keyClick(e, Qt::Key_9);
              e->undo();
          },
-         "0"},
+         "0", 2},
         {"accessibility: insert text",
          [](QLineEdit* e) { Accessible(e)->editableTextInterface()->insertText(0, QStringLiteral("25")); }, "250"},
         {"accessibility: replace the contents",
@@ -80,9 +81,7 @@ TEST(ViewReporting, EveryWayOfChangingAnEditReachesTheModelOnce) {
         c.change(edit);
         EXPECT_EQ(f.Model().Get(IDC_FINGERID).text, c.expected) << c.how;
         EXPECT_EQ(edit->text().toStdString(), c.expected) << c.how;
-        // One report per change of the text: undo makes two changes, the others one.
-        const int changes = std::string_view(c.how) == "undo of typing" ? 2 : 1;
-        EXPECT_EQ(f.Reports(IDC_FINGERID, Notification::EditUpdate), changes) << c.how;
+        EXPECT_EQ(f.Reports(IDC_FINGERID, Notification::EditUpdate), c.changes) << c.how;
     }
 }
 
