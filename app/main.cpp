@@ -14,6 +14,7 @@
 #include "app/display_check.h"
 #include "app/sensor_module.h"
 #include "platform/qt/qt_message_boxes.h"
+#include "platform/qt/accessibility.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Halvard"));
     QApplication::setApplicationVersion(QStringLiteral(HALVARD_VERSION));
+    platform::qt::InstallAccessibility();
 
     auto refuse = [](const std::string& problem) {
         std::fprintf(stderr, "halvard: %s\n", problem.c_str());

@@ -9,6 +9,7 @@ packages=(
   libx11-dev libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
+  dbus dbus-bin at-spi2-core python3 python3-pyatspi
 )
 if [[ "${1:-}" == "--with-fuzzer" ]]; then
   packages+=(clang libclang-rt-14-dev)

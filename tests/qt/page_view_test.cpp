@@ -63,7 +63,9 @@ TEST(PageView, ButtonsEditsChecksAndCombosReachTheModel) {
 
     auto* combo = f.Widget<QComboBox>(IDC_LED_SELECT);
     ASSERT_EQ(combo->count(), 3);
-    emit combo->activated(2);
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(f.Model().Get(IDC_LED_SELECT).currentSelection, 2);
 }
 

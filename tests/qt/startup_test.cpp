@@ -1,8 +1,11 @@
 // Start-up through the real dialog and main window: which page opens, which
 // pages are set up when, and how the main window's loop ends.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -114,6 +117,29 @@ TEST(Startup, APageIsSetUpTheFirstTimeItIsShownAndActivatedEveryTime) {
     EXPECT_EQ(opensAfterReturn, 2u);
     EXPECT_FALSE(attunementLog.empty()) << "the set-up writes into the page's log";
     EXPECT_GT(activationsAfterReturn, activations) << "each showing activates the page again";
+}
+
+TEST(Startup, TabsAreChosenAndShownChosenThroughTheAccessibilityInterface) {
+    AppRun run;
+    std::vector<bool> selectedBefore, selectedAfter;
+    bool attunementSetUp = false;
+    QString name;
+    run.Start(Pick::Untouched, [&](CCalderApp& app) {
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(app.Sheet()->Tabs()->tabBar());
+        ASSERT_EQ(bar->childCount(), 3);
+        for (int i = 0; i < 3; ++i) selectedBefore.push_back(bar->child(i)->state().selected);
+        QAccessibleInterface* attunement = bar->child(2);
+        name = attunement->text(QAccessible::Name);
+        EXPECT_EQ(attunement->role(), QAccessible::PageTab);
+        EXPECT_EQ(bar->indexOfChild(attunement), 2);
+        attunement->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        for (int i = 0; i < 3; ++i) selectedAfter.push_back(bar->child(i)->state().selected);
+        attunementSetUp = app.Page(2)->HasWindow() && app.Sheet()->PageView(2) != nullptr;
+    });
+    EXPECT_EQ(name, QStringLiteral("KV560 Attunement"));
+    EXPECT_EQ(selectedBefore, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(selectedAfter, (std::vector<bool>{false, false, true}));
+    EXPECT_TRUE(attunementSetUp);
 }
 
 TEST(Startup, TheCloseBoxEndsTheLoopLikeExit) {
