@@ -27,6 +27,8 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Halvard"));
     QApplication::setApplicationVersion(QStringLiteral("1.1"));
+    // Lets the desktop match the window to its entry (task bar icon, grouping).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.halvard.Halvard"));
 
     // The sensor module is found beside the executable (or on the system library path).
     const std::filesystem::path executableDir = QCoreApplication::applicationDirPath().toStdString();
