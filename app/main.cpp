@@ -1,5 +1,7 @@
 // Halvard: a desktop test tool for USB fingerprint sensors.
 #include <QApplication>
+#include <QWidget>
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include "app/display_check.h"
 #include "app/sensor_module.h"
 #include "platform/qt/qt_message_boxes.h"
+#include "platform/qt/termination_signals.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 
@@ -40,6 +43,13 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // A session ending or Ctrl+C closes the windows as the engineer would.
+    const platform::qt::TerminationSignals terminationSignals([] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool anyShown = std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); });
+        QApplication::closeAllWindows();
+        return anyShown;
+    });
     CCalderApp app(*bound.library);
     return app.InitInstance();
 }
