@@ -69,11 +69,16 @@ export DISPLAY=$display
 (cd "$work" && HALVARD_SIM_CONTROL=off exec "$prefix/bin/halvard") &
 app=$!
 pids+=($app)
-window() { timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -1; }
+window() {  # the first visible window of that name, waiting for it
+  local ids
+  ids=$(timeout 20 xdotool search --sync --onlyvisible --name "$1") && echo "${ids%%$'\n'*}"
+}
 start=$(window "Corvane Fingerprint Sensor UT Tool") || fail "no start-up dialog"
 xdotool key --window "$start" Return
 main=$(window "Corvane Fingerprint Sensor USB Device UnitTest Tool") || fail "no main window"
-xprop -id "$main" _NET_WM_ICON | grep -q "Icon (16 x 16)" || fail "the main window has no icon"
+has_icon() { [[ $(xprop -id "$main" _NET_WM_ICON 2>/dev/null) == *"Icon (16 x 16)"* ]]; }
+for _ in $(seq 50); do has_icon && break; sleep 0.1; done
+has_icon || fail "the main window has no icon"
 # The session ending (SIGTERM) closes the window as the engineer would.
 kill -TERM "$app"
 status=0
