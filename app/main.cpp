@@ -1,5 +1,7 @@
 // Halvard: a desktop test tool for USB fingerprint sensors.
 #include <QApplication>
+#include <QWidget>
+#include <algorithm>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "app/sensor_module.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/accessibility.h"
+#include "platform/qt/termination_signals.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 
@@ -60,6 +63,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Halvard"));
     QApplication::setApplicationVersion(QStringLiteral(HALVARD_VERSION));
     platform::qt::InstallAccessibility();
+    // Lets the desktop match the window to its entry (task bar icon, grouping).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.halvard.Halvard"));
 
     auto refuse = [](const std::string& problem) {
         std::fprintf(stderr, "halvard: %s\n", problem.c_str());
@@ -73,6 +78,13 @@ int main(int argc, char* argv[]) {
     const app::BoundSensorLibrary bound = app::BindSensorLibrary(module);
     if (!bound.library) return refuse(bound.problem);
 
+    // A session ending or Ctrl+C closes the windows as the engineer would.
+    const platform::qt::TerminationSignals terminationSignals([] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool anyShown = std::any_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); });
+        QApplication::closeAllWindows();
+        return anyShown;
+    });
     CCalderApp app(*bound.library);
     return app.InitInstance();
 }
