@@ -99,6 +99,10 @@ void Window::ReplaceSel(int id, std::string_view text) {
         const std::size_t kept = c.text.size() - (end - start);
         const std::size_t room = c.textLimit > kept ? c.textLimit - kept : 0;
         const std::string_view inserted = text.substr(0, std::min(room, text.size()));
+        // A log that grows for hours keeps at most half its size spare, not
+        // the doubling a plain append may leave.
+        const std::size_t needed = kept + inserted.size();
+        if (needed > c.text.capacity()) c.text.reserve(std::max(needed, c.text.capacity() + c.text.capacity() / 2));
         c.text.replace(start, end - start, inserted);
         c.selectionStart = c.selectionEnd = start + inserted.size();
         ForEachObserver([&](WindowObserver& o) { o.OnTextInserted(id, start, end - start, inserted); });
