@@ -1,7 +1,8 @@
 // A device page: its controls, the image box at (12, 12) and the page's
-// direct drawings. Repaints asked for by the page are coalesced so that a
-// capture loop running flat out does not flood the GUI; UpdateWindow repaints
-// at once.
+// direct drawings. Repaints asked for by the page (Invalidate, UpdateWindow,
+// drawings, a new image) are coalesced to the screen's refresh rate, so a
+// capture loop running flat out does not flood the GUI; a new image alone
+// repaints only the image box.
 #pragma once
 
 #include "platform/qt/dialog_view.h"
@@ -28,8 +29,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void RepaintPending();
+
     ImageBox* imageBox_;
     RepaintThrottle throttle_;
+    bool pageDirty_ = false;   // the whole page (drawings anywhere, or erased)
+    bool imageDirty_ = false;  // only the image box
 };
 
 }  // namespace platform::qt
