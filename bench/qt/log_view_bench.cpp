@@ -52,12 +52,21 @@ struct LogRig {
 std::size_t HeapInUse() { return mallinfo2().uordblks; }
 
 void BM_LogAppend(benchmark::State& state) {
+    const auto size = std::size_t(state.range(0));
     LogRig rig;
-    rig.FillTo(std::size_t(state.range(0)));
+    rig.FillTo(size);
     int n = 0;
     for (auto _ : state) {
         rig.window.ReplaceSel(IDC_OUTPUT, kLine);
-        if (++n % 32 == 0) QApplication::processEvents();
+        if (++n % 32 != 0) continue;
+        QApplication::processEvents();
+        // The log stays near its size: at most twice it (plus some lines).
+        if (rig.Size() > 2 * size + 4096) {
+            state.PauseTiming();
+            rig.window.SetDlgItemText(IDC_OUTPUT, "");
+            rig.FillTo(size);
+            state.ResumeTiming();
+        }
     }
     state.counters["log_chars"] = double(rig.Size());
 }

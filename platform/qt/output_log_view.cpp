@@ -279,7 +279,7 @@ void OutputLogView::ScrollToOffset(std::size_t offset) {
     }
     // The line's bottom at the viewport's bottom, if it is not on screen whole.
     int room = viewport()->height() - 2 * kMargin;
-    for (std::size_t l = top; l <= line; ++l) room -= LineHeight(l);
+    for (std::size_t l = top; l <= line && room >= 0; ++l) room -= LineHeight(l);
     if (room >= 0) return;
     std::size_t first = line;
     room = viewport()->height() - 2 * kMargin - LineHeight(line);
