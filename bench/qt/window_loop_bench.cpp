@@ -151,7 +151,9 @@ void BM_CaptureLoopInTheWindow(benchmark::State& state) {
         CCalderApp app(*bound.library, hooks);
         app.InitInstance();
         state.counters["window_fps"] = windowFps;
-        state.counters["bare_fps"] = bare;
+        // Bare captures before and after the window's run, so a machine whose
+        // load changes meanwhile weighs on both sides alike.
+        state.counters["bare_fps"] = (bare + BareCapturesPerSecond(*bound.library)) / 2;
         state.counters["gui_ms_per_frame"] = guiMsPerFrame;
         state.counters["event_delay_p50_ms"] = p50;
         state.counters["event_delay_p99_ms"] = p99;

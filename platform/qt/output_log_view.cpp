@@ -77,7 +77,7 @@ void OutputLogView::ShowInsertion(std::size_t position, std::size_t removed, std
         QAccessibleTextInsertEvent event(this, int(ShownPosition(position)), FromLatin1ShownText(inserted));
         QAccessible::updateAccessibility(&event);
     }
-    if (anchor_ != caret_) {
+    if (engineerSelected_ && anchor_ != caret_) {
         // The engineer's selection stays on the text it covered.
         anchor_ = Normalized(Shifted(anchor_, position, removed, inserted.size()));
         caret_ = Normalized(Shifted(caret_, position, removed, inserted.size()));
@@ -96,6 +96,7 @@ void OutputLogView::ShowSelection() {
 
 void OutputLogView::PlaceCaretFromModel() {
     const Control& control = model_.Get(id_);
+    engineerSelected_ = false;
     anchor_ = Normalized(std::min(control.selectionStart, control.text.size()));
     caret_ = Normalized(std::min(control.selectionEnd, control.text.size()));
     revealCaret_ = true;
@@ -390,6 +391,7 @@ std::size_t OutputLogView::OffsetAt(QPoint point) {
 void OutputLogView::MoveCaret(std::size_t offset, bool keepAnchor) {
     caret_ = Normalized(offset);
     if (!keepAnchor) anchor_ = caret_;
+    engineerSelected_ = anchor_ != caret_;
     // Moving the caret brings it back into view, and messages follow it again.
     follow_ = true;
     ScrollToOffset(caret_);

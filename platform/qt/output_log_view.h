@@ -115,6 +115,7 @@ private:
     LogOffsetMap shownMap_;
     std::size_t anchor_ = 0;
     std::size_t caret_ = 0;
+    bool engineerSelected_ = false; // the selection was made in the view, not set by the page
     bool follow_ = true;            // keep the caret on screen as messages arrive
     bool revealCaret_ = false;      // at the next refresh, scroll the caret into view
     bool mirroring_ = false;        // the view is changed from the model: no reports back

@@ -85,6 +85,12 @@ TEST(OutputLogView, AppendsFollowTheCaretButNeverEatTheEngineersSelection) {
     QTest::keyClick(f.log, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), Shown(f.Text()));
 
+    // A range the page selects is replaced, and the caret stands behind the new text.
+    f.Model().SetSel(IDC_OUTPUT, 0, 3);
+    f.Model().ReplaceSel(IDC_OUTPUT, "ONE");
+    EXPECT_EQ(f.log->Anchor(), f.log->Caret());
+    EXPECT_EQ(f.log->Caret(), 3u);
+
     // Clear puts the caret back with the model; the arrow never stops inside "\r\n".
     f.page.page->OnClear();
     EXPECT_EQ(f.log->Anchor(), f.log->Caret());
