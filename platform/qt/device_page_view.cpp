@@ -23,13 +23,15 @@ void DevicePageView::paintEvent(QPaintEvent*) {
 }
 
 void DevicePageView::RepaintPending() {
-    if (pageDirty_) update();
-    else if (imageDirty_) imageBox_->update();
-    pageDirty_ = imageDirty_ = false;
+    if (!dirty_.isEmpty()) update(dirty_);
+    dirty_ = QRegion();
 }
 
-void DevicePageView::OnInvalidated(bool) {
-    pageDirty_ = true;
+void DevicePageView::OnInvalidated(bool erase) {
+    // The page paints the image and its drawings: that is all an invalidate can change.
+    dirty_ += imageBox_->geometry();
+    dirty_ += drawings_;
+    if (erase) drawings_ = QRegion();
     throttle_.Request();
 }
 
@@ -37,13 +39,15 @@ void DevicePageView::OnInvalidated(bool) {
 // the coalesced one follows at the next.
 void DevicePageView::OnUpdateRequested() { throttle_.Request(); }
 
-void DevicePageView::OnShapeDrawn(const Shape&) {
-    pageDirty_ = true;
+void DevicePageView::OnShapeDrawn(const Shape& shape) {
+    const QRect bounds = ShapeBounds(shape);
+    drawings_ += bounds;
+    dirty_ += bounds;
     throttle_.Request();
 }
 
 void DevicePageView::OnImageDrawn(int, int) {
-    imageDirty_ = true;
+    dirty_ += imageBox_->geometry();
     throttle_.Request();
 }
 

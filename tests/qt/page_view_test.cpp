@@ -167,4 +167,35 @@ TEST(PageView, RepaintsAreCoalescedButTheLastIsNotLost) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.view->Throttle().Repaints() - before == burst + 1; }, 2000));
 }
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST(PageView, ANewImageRepaintsTheImageBoxButNotTheControls) {
+    PageViewFixture f(pages::PageKind::KV560);
+    f.OpenAndShow();
+    QTest::qWait(50);
+    PaintCounter box, button;
+    f.view->ImageBoxWidget()->installEventFilter(&box);
+    f.view->ControlWidget(IDC_GETIMAGE)->installEventFilter(&button);
+    for (int i = 0; i < 20; ++i) {
+        f.Model().DrawImage(12, 12);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.paints > 0; }, 2000));
+    QTest::qWait(50);
+    EXPECT_LT(box.paints, 20);  // coalesced
+    EXPECT_EQ(button.paints, 0);
+    // An erasing invalidate repaints where the drawings were, still not the controls.
+    f.Model().Draw(platform::LineShape{300, 40, 320, 60, {}});
+    f.Model().Invalidate(true);
+    QTest::qWait(100);
+    EXPECT_EQ(button.paints, 0);
+}
+
 }  // namespace
