@@ -49,7 +49,11 @@ struct LogRig {
     }
 };
 
-std::size_t HeapInUse() { return mallinfo2().uordblks; }
+// Bytes handed out by malloc: small blocks plus the large ones it maps apart.
+std::size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
 
 void BM_LogAppend(benchmark::State& state) {
     const auto size = std::size_t(state.range(0));

@@ -115,7 +115,7 @@ void BM_CaptureLoopInTheWindow(benchmark::State& state) {
     if (!bound.library) return state.SkipWithError(bound.problem.c_str());
     for (auto _ : state) {
         const double bare = BareCapturesPerSecond(*bound.library);
-        double windowFps = 0, guiMsPerFrame = 0, p50 = 0, p99 = 0;
+        double windowFps = 0, guiMsPerFrame = 0, p50 = 0, p99 = 0, failed = 0;
         CCalderApp::Hooks hooks;
         hooks.onDeviceSelectShown = [](CDeviceSelectDialog& dialog) {
             dialog.Model().UserClick(IDC_RADIO_KV560);
@@ -129,6 +129,7 @@ void BM_CaptureLoopInTheWindow(benchmark::State& state) {
             // Let the loop get going, then measure a stretch of it.
             RunEventsFor(std::chrono::milliseconds(300));
             const long firstFrame = LastIteration(page.Get(IDC_OUTPUT).text);
+            const std::size_t logStart = page.Get(IDC_OUTPUT).text.size();
             const double cpuStart = ThreadCpuSeconds();
             const auto start = Clock::now();
             {
@@ -141,7 +142,11 @@ void BM_CaptureLoopInTheWindow(benchmark::State& state) {
             }
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             const double cpu = ThreadCpuSeconds() - cpuStart;
-            const long frames = LastIteration(page.Get(IDC_OUTPUT).text) - firstFrame;
+            const std::string& log = page.Get(IDC_OUTPUT).text;
+            const long frames = LastIteration(log) - firstFrame;
+            // Frames whose capture failed count as frames too, but should not happen here.
+            failed = double(std::count_if(log.begin() + std::ptrdiff_t(std::min(logStart, log.size())), log.end(),
+                                          [](char c) { return c == '!'; })) / 3.0;
             windowFps = double(frames) / seconds;
             guiMsPerFrame = frames > 0 ? cpu * 1000.0 / double(frames) : 0;
             static_cast<QPushButton*>(view->ControlWidget(IDC_ABORT))->click();
@@ -151,6 +156,7 @@ void BM_CaptureLoopInTheWindow(benchmark::State& state) {
         CCalderApp app(*bound.library, hooks);
         app.InitInstance();
         state.counters["window_fps"] = windowFps;
+        state.counters["failed_captures"] = failed;
         // Bare captures before and after the window's run, so a machine whose
         // load changes meanwhile weighs on both sides alike.
         state.counters["bare_fps"] = (bare + BareCapturesPerSecond(*bound.library)) / 2;
