@@ -18,8 +18,6 @@ class RepaintThrottle {
 public:
     explicit RepaintThrottle(std::function<void()> repaint, std::chrono::milliseconds interval = ScreenFrameInterval());
     void Request();
-    // A repaint happened by other means: the next request may wait again.
-    void Done();
     int Repaints() const { return repaints_; }
     std::chrono::milliseconds Interval() const { return interval_; }
 
