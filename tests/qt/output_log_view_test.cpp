@@ -126,10 +126,9 @@ TEST(OutputLogView, MouseClickAndDragSelectWhatIsUnderThePointer) {
 TEST(OutputLogView, FollowsTheEndUnlessTheEngineerScrolledAway) {
     LogFixture f;
     for (int i = 0; i < 300; ++i) f.page.page->AppendLine("OK, 1100 frames/s, 44.0 cm/s,  iter= " + std::to_string(i));
-    f.Settle();
     QScrollBar* bar = f.log->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
-    EXPECT_EQ(bar->value(), bar->maximum());
+    auto atTheEnd = [&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); };
+    EXPECT_TRUE(QTest::qWaitFor(atTheEnd, 2000));
 
     bar->setValue(10);  // the engineer reads further up
     EXPECT_FALSE(f.log->FollowsCaret());
@@ -140,9 +139,8 @@ TEST(OutputLogView, FollowsTheEndUnlessTheEngineerScrolledAway) {
     // Going back to the end follows again.
     QTest::keyClick(f.log, Qt::Key_End, Qt::ControlModifier);
     f.page.page->AppendLine("last");
-    f.Settle();
     EXPECT_TRUE(f.log->FollowsCaret());
-    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(QTest::qWaitFor(atTheEnd, 2000));
     EXPECT_FALSE(f.log->CaretRect().isNull());
 }
 
