@@ -1,4 +1,5 @@
-// The main window: the three device pages as tabs, a Help menu with the About
+// The main window: the three device pages as tabs, a File menu whose Save Log
+// command writes the current page's log to a file, a Help menu with the About
 // command, and a modal loop that runs until a page ends it.
 //
 // A page's window and set-up are created the first time its tab is shown;
@@ -35,6 +36,11 @@ public:
     // The page's window goes with the page: remove its view before the page is deleted.
     void DestroyPageView(int index);
     void ShowAbout();
+    QAction* SaveLogAction() const { return saveLogAction_; }
+    // Asks for a file name, then saves the current page's log there.
+    void SaveLog();
+    // Saves the current page's log to the file; a failure is shown in a message box.
+    void SaveLogTo(const QString& fileName);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -49,6 +55,7 @@ private:
     platform::MessageBoxPresenter& boxes_;
     QTabWidget* tabs_;
     QAction* aboutAction_ = nullptr;
+    QAction* saveLogAction_ = nullptr;
     QEventLoop loop_;
     bool loopRunning_ = false;
     bool ended_ = false;

@@ -55,8 +55,6 @@ void DialogView::BuildControls() {
             log->setGeometry(units_.ToPixels(control.position));
             log->setVerticalScrollBarPolicy((control.style & res::kVScroll) != 0 ? Qt::ScrollBarAlwaysOn
                                                                                    : Qt::ScrollBarAsNeeded);
-            log->setLineWrapMode((control.style & res::kAutoHScroll) != 0 ? QPlainTextEdit::NoWrap
-                                                                          : QPlainTextEdit::WidgetWidth);
             log->setObjectName(QStringLiteral("control_%1").arg(control.id));
             log->setAccessibleName(QStringLiteral("Output log"));
             widget = log;

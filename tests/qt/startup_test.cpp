@@ -10,8 +10,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/about_dialog.h"
 #include "app/calder_app.h"
+#include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 #include "sdk/sensor_library.h"
 #include "tests/support/fake_sensor_library.h"
@@ -170,6 +174,34 @@ TEST(Startup, HelpMenuOpensTheAboutBox) {
     EXPECT_EQ(title, QStringLiteral("About Halvard"));
     EXPECT_EQ(version, QStringLiteral("Halvard Version 1.1"));
     EXPECT_EQ(run.loopResult, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindow, SaveLogWritesTheCurrentPagesLogOrSaysWhyNot) {
+    testing_support::ScopedWorkingDirectory cwd;
+    testing_support::PageFixture f(pages::PageKind::KV560);
+    f.Open();
+    f.page->AppendLog("line\r\n");
+    CBaseDialog sheet({f.page.get()}, 0, f.dispatcher, f.boxes);
+    QAction* save = sheet.SaveLogAction();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_TRUE(save->isEnabled());
+
+    sheet.SaveLogTo(QStringLiteral("report.txt"));
+    std::ifstream in("report.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), f.Log());
+    EXPECT_TRUE(f.boxes.boxes.empty());
+
+    const std::string log = f.Log();
+    sheet.SaveLogTo(QStringLiteral("no such folder/report.txt"));
+    ASSERT_EQ(f.boxes.boxes.size(), 1u);
+    EXPECT_EQ(f.boxes.boxes[0].caption, std::string(res::LoadString(IDS_APP_TITLE)));
+    EXPECT_NE(f.boxes.boxes[0].text.find("no such folder/report.txt"), std::string::npos) << f.boxes.boxes[0].text;
+    EXPECT_EQ(f.Log(), log);
 }
 
 }  // namespace
