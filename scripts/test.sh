@@ -10,11 +10,17 @@ scripts/install-deps.sh --with-fuzzer
 jobs=$(nproc)
 supp="$root/scripts/sanitizers"
 
+# Rebuilds after a change are much quicker with ccache, where it is installed.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 suite() {
   local name=$1
   shift
   echo "== $name build"
-  cmake -S . -B "build/$name" -G Ninja "$@" >/dev/null
+  cmake -S . -B "build/$name" -G Ninja "${launcher[@]}" "$@" >/dev/null
   if ! cmake --build "build/$name" -j "$jobs" >"build/$name.log" 2>&1; then
     grep -E 'error|Error' -A3 "build/$name.log" | head -60 >&2
     echo "build $name failed (full output in build/$name.log)" >&2
