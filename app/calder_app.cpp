@@ -5,6 +5,7 @@
 
 #include <QTimer>
 
+#include "app/page_commands.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 
@@ -30,9 +31,9 @@ int CCalderApp::InitInstance() {
 }
 
 void CCalderApp::RunMainWindow(int choice) {
-    pages_[0] = std::make_unique<HT420_namespace::CHT420Dlg>(services_);
-    pages_[1] = std::make_unique<KV560_namespace::CKV560Dlg>(services_);
-    pages_[2] = std::make_unique<KV560L_namespace::CKV560LDlg>(services_);
+    pages_[0] = app::MakePage(pages::PageKind::HT420, services_);
+    pages_[1] = app::MakePage(pages::PageKind::KV560, services_);
+    pages_[2] = app::MakePage(pages::PageKind::Attunement, services_);
     sheet_ = std::make_unique<CBaseDialog>(std::vector<pages::CBasePage*>{pages_[0].get(), pages_[1].get(),
                                                                           pages_[2].get()},
                                            std::max(choice, 0), dispatcher_, boxes_);

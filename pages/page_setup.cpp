@@ -1,4 +1,4 @@
-#include "capture/page_setup.h"
+#include "pages/page_setup.h"
 
 #include <array>
 #include <cstring>
@@ -9,11 +9,10 @@
 #include "platform/format.h"
 #include "resources/resource_ids.h"
 
-namespace capture {
+namespace pages {
 
 namespace {
 
-using pages::CBasePage;
 using platform::Format;
 
 void SelectModel(CBasePage& page, int32_t& first, int32_t model) {
@@ -102,4 +101,4 @@ void PageTeardown(CBasePage& page) {
     imaging::ReleaseImageDisplay();
 }
 
-}  // namespace capture
+}  // namespace pages
