@@ -32,7 +32,7 @@ TagText WritableTag() {
 
 bool PageGone(pages::CBasePage& page) { return page.GetDispatcher().IsShutDown(); }
 
-bool DrawsImageDirectly(const pages::CBasePage& page) { return page.Kind() != pages::PageKind::HT420; }
+bool DrawsImageDirectly(const pages::CBasePage& page) { return page.Traits().drawsImageDirectly; }
 
 CaptureSession::CaptureSession(pages::CBasePage& page)
     : page_(page),

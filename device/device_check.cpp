@@ -14,20 +14,7 @@ namespace {
 
 using pages::CBasePage;
 
-// How the pages differ in StartQRV: the KV560 pages re-open the chosen device
-// and box an open failure; the HT420 page only lists the device count.
-struct QrvBehaviour {
-    const char* countLine;
-    bool reopensChosenDevice;
-    bool boxesOpenFailure;
-};
-
-constexpr QrvBehaviour kKv560Pages{"Total device count = %d\r\n", true, true};
-constexpr QrvBehaviour kHt420Page{"total device no.= %d\r\n", false, false};
-
-const QrvBehaviour& BehaviourOf(const CBasePage& page) {
-    return page.Kind() == pages::PageKind::HT420 ? kHt420Page : kKv560Pages;
-}
+const pages::QrvTraits& BehaviourOf(const CBasePage& page) { return page.Traits().qrv; }
 
 constexpr std::string_view kCommandFail = "QRVHT330SetMode() Command Fail!";
 
@@ -91,7 +78,7 @@ void OnStartQrv(CBasePage& page) {
         page.AppendLog(kCommandFail);
         return;
     }
-    const QrvBehaviour& behaviour = BehaviourOf(page);
+    const pages::QrvTraits& behaviour = BehaviourOf(page);
     page.AppendLog(platform::Format(behaviour.countLine, count));
     if (behaviour.reopensChosenDevice) ReopenChosenDevice(page, count);
 }

@@ -8,7 +8,6 @@
 #include <variant>
 
 #include "enrollment/attunement_functions.h"
-#include "enrollment/page_results.h"
 #include "enrollment/template_file.h"
 #include "pages/base_page.h"
 #include "platform/drawing.h"
@@ -78,7 +77,7 @@ ScanResult ScanRecords(CBasePage& page, TemplateFileReader& file) {
         const std::int32_t matched = page.Sdk().MatchTemplate(record->templ.data());
         const std::int32_t score = MatchScore(page);
         page.AppendLog(platform::Format("Score Value = %d\r\n", score));
-        if (Accepted(page, matched)) {
+        if (page.Rules().Succeeded(matched)) {
             std::vector<std::uint8_t> bytes(record->name.begin(), record->name.end());
             bytes.insert(bytes.end(), record->templ.begin(), record->templ.end());
             result.match = Match{static_cast<std::int32_t>(record->index), score, NameFromField(record->name),
@@ -140,7 +139,7 @@ void OnIdentify(CBasePage& page) {
         return;
     }
     const auto& features = std::get<FeatureBytes>(probe);
-    if (!Accepted(page, page.Sdk().IdentifyBegin(features.data()))) {
+    if (!page.Rules().Succeeded(page.Sdk().IdentifyBegin(features.data()))) {
         page.AppendLog(kIdentifyBeginFailed);
         return;
     }

@@ -42,7 +42,6 @@ public:
 
     const PageTraits& Traits() const { return traits_; }
     const PageIds& Ids() const { return traits_.ids; }
-    PageKind Kind() const { return traits_.kind; }
 
     // Life of the page's window.
     bool HasWindow() const { return window_ != nullptr; }
