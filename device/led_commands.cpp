@@ -5,9 +5,9 @@
 
 #include "device/led_blink_thread.h"
 #include "device/led_mask.h"
-#include "device/mode_tag.h"
 #include "pages/base_page.h"
 #include "resources/resource_ids.h"
+#include "sdk/sensor_modes.h"
 
 namespace device {
 
@@ -88,9 +88,7 @@ void OnLedSelectionChange(CBasePage& page) {
     }
     const auto mask = LedMaskOf(item);
     if (!mask) return;
-    std::int32_t value = *mask;
-    ModeTag tag = MakeModeTag();
-    page.Sdk().QRVHT330SetMode(sdk::mode::kLedMask, &value, tag.data());
+    sdk::SetLedMask(page.Sdk(), *mask);
 }
 
 }  // namespace device

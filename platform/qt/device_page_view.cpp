@@ -24,10 +24,9 @@ void DevicePageView::paintEvent(QPaintEvent*) {
 
 void DevicePageView::OnInvalidated(bool) { throttle_.Request(); }
 
-void DevicePageView::OnUpdateRequested() {
-    throttle_.Done();
-    repaint();
-}
+// Repaints at once unless one happened within the throttle's interval; then
+// the repaint follows when the interval has passed.
+void DevicePageView::OnUpdateRequested() { throttle_.Request(); }
 
 void DevicePageView::OnShapeDrawn(const Shape&) { throttle_.Request(); }
 

@@ -1,7 +1,7 @@
 // A device page: its controls, the image box at (12, 12) and the page's
-// direct drawings. Repaints asked for by the page are coalesced so that a
-// capture loop running flat out does not flood the GUI; UpdateWindow repaints
-// at once.
+// direct drawings. Every repaint the page asks for (invalidations, drawings
+// and UpdateWindow alike) goes through one throttle, so that a capture loop
+// running flat out does not flood the GUI.
 #pragma once
 
 #include "platform/qt/dialog_view.h"

@@ -14,11 +14,6 @@ void RepaintThrottle::Request() {
     else timer_.start(int(interval - sinceLast_.elapsed()));
 }
 
-void RepaintThrottle::Done() {
-    timer_.stop();
-    sinceLast_.restart();
-}
-
 void RepaintThrottle::Fire() {
     sinceLast_.restart();
     ++repaints_;

@@ -16,8 +16,6 @@ public:
 
     explicit RepaintThrottle(std::function<void()> repaint);
     void Request();
-    // A repaint happened by other means: the next request may wait again.
-    void Done();
     int Repaints() const { return repaints_; }
 
 private:
