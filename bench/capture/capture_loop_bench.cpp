@@ -98,7 +98,8 @@ struct BenchPage {
     testing_support::RecordingPointer pointer;
     sdk::SensorLibrary library{InstantModule()};
     pages::PageServices services{library, dispatcher, boxes, pointer, "bench", nullptr};
-    pages::CBasePage page{pages::PageKind::KV560, services, app::BuildCommandTable(pages::TraitsOf(pages::PageKind::KV560))};
+    pages::CBasePage page{pages::PageKind::KV560, services,
+                          app::BuildCommandTable(pages::TraitsOf(pages::PageKind::KV560))};
 
     BenchPage() {
         page.CreatePageWindow();
