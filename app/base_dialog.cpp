@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -9,6 +11,7 @@
 #include <algorithm>
 
 #include "app/about_dialog.h"
+#include "pages/save_log.h"
 #include "platform/qt/app_icon.h"
 #include "platform/qt/latin1.h"
 #include "resources/dialog_template.h"
@@ -30,6 +33,11 @@ CBaseDialog::CBaseDialog(app::Shell& shell, platform::Dispatcher& dispatcher, pl
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     tabs_->setObjectName(QStringLiteral("pages"));
     setCentralWidget(tabs_);
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    saveLogAction_ = file->addAction(tr("&Save Log..."));
+    saveLogAction_->setShortcut(QKeySequence::Save);
+    connect(saveLogAction_, &QAction::triggered, this, &CBaseDialog::SaveLog);
 
     // The desktop gives no access to the window's system menu: the About
     // command lives where users of this desktop look for it.
@@ -109,6 +117,21 @@ void CBaseDialog::EndLoop(int result) {
 void CBaseDialog::ShowAbout() {
     CAboutDlg about(dispatcher_, boxes_, this);
     about.exec();
+}
+
+void CBaseDialog::SaveLog() {
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Log"), QStringLiteral("log.txt"),
+                                                          tr("Text files (*.txt);;All files (*)"));
+    if (!fileName.isEmpty()) SaveLogTo(fileName);
+}
+
+void CBaseDialog::SaveLogTo(const QString& fileName) {
+    const int index = tabs_->currentIndex();
+    pages::CBasePage* page = shell_.Page(index);
+    if (page == nullptr || !page->HasWindow()) return;
+    const std::filesystem::path path(QFile::encodeName(fileName).toStdString());
+    if (const auto problem = pages::SaveLog(*page, path))
+        boxes_.ShowWarning(res::LoadString(IDS_APP_TITLE), *problem);
 }
 
 void CBaseDialog::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 // The main window, the Qt view of the shell (app/shell.h): the three device
-// pages as tabs, a Help menu with the About command, and a modal loop that
+// pages as tabs, a File menu whose Save Log command writes the current page's
+// log to a file, a Help menu with the About command, and a modal loop that
 // runs until the shell ends it. Showing a tab activates its page in the shell,
 // the close box closes the shell; when a page shows for the first time the
 // shell asks for its view here.
@@ -32,6 +33,11 @@ public:
     // shell ends it; returns the shell's result.
     int RunModalLoop();
     void ShowAbout();
+    QAction* SaveLogAction() const { return saveLogAction_; }
+    // Asks for a file name, then saves the current page's log there.
+    void SaveLog();
+    // Saves the current page's log to the file; a failure is shown in a message box.
+    void SaveLogTo(const QString& fileName);
 
     // ShellView.
     void ShowPageWindow(int index, platform::Window& window) override;
@@ -50,6 +56,7 @@ private:
     platform::MessageBoxPresenter& boxes_;
     QTabWidget* tabs_;
     QAction* aboutAction_ = nullptr;
+    QAction* saveLogAction_ = nullptr;
     QEventLoop loop_;
     bool loopRunning_ = false;
 };

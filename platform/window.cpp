@@ -82,6 +82,8 @@ std::string Window::GetDlgItemText(int id) const {
 void Window::SetText(int id, std::string_view text) {
     Control& c = At(id);
     c.text.assign(text);
+    // A cleared log gives back what its long text held.
+    if (c.text.capacity() > 2 * c.text.size() + 4096) c.text.shrink_to_fit();
     c.selectionStart = c.selectionEnd = 0;
     ForEachObserver([&](WindowObserver& o) { o.OnTextReplaced(id); });
     if (c.templ->kind == res::ControlKind::Edit) Notify(id, Notification::EditUpdate);
@@ -99,6 +101,15 @@ void Window::ReplaceSel(int id, std::string_view text) {
         const std::size_t kept = c.text.size() - (end - start);
         const std::size_t room = c.textLimit > kept ? c.textLimit - kept : 0;
         const std::string_view inserted = text.substr(0, std::min(room, text.size()));
+        // A log that grows for hours keeps at most half its size spare, not
+        // the doubling a plain append (or reserve) of the library would leave.
+        const std::size_t needed = kept + inserted.size();
+        if (needed > c.text.capacity()) {
+            std::string grown;
+            grown.reserve(std::max(needed, c.text.capacity() + c.text.capacity() / 2));
+            grown.append(c.text);
+            c.text.swap(grown);
+        }
         c.text.replace(start, end - start, inserted);
         c.selectionStart = c.selectionEnd = start + inserted.size();
         ForEachObserver([&](WindowObserver& o) { o.OnTextInserted(id, start, end - start, inserted); });

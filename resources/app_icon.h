@@ -3,7 +3,9 @@
 // task switchers and the About box alike.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace res {
@@ -13,5 +15,15 @@ namespace res {
 std::vector<std::uint32_t> AppIconArgb(int size);
 
 inline constexpr int kMaxIconSize = 1024;
+
+// The sizes a desktop asks for: window icons and the icon theme's PNGs.
+inline constexpr std::array<int, 7> kDesktopIconSizes{16, 24, 32, 48, 64, 128, 256};
+
+}  // namespace res
+
+namespace res {
+
+// The same icon as a scalable SVG document (nominal size 256 x 256).
+std::string AppIconSvg();
 
 }  // namespace res

@@ -9,6 +9,9 @@ packages=(
   libx11-dev libxtst-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
+  dbus dbus-bin at-spi2-core python3 python3-pyatspi
+  qt6-svg-dev
+  x11-utils xdotool file man-db desktop-file-utils appstream dpkg-dev
 )
 if [[ "${1:-}" == "--with-fuzzer" ]]; then
   packages+=(clang libclang-rt-14-dev)

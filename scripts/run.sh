@@ -16,7 +16,12 @@ if ! cmake --build build/release --target halvard halvard_sim halvard-simctl >bu
   exit 1
 fi
 
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+# Options that only print (--help, --version, --list-devices) need no display.
+needs_display=1
+for arg in "$@"; do
+  case $arg in --help | -h | --version | --list-devices) needs_display=0 ;; esac
+done
+if [[ $needs_display -eq 1 && -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
   cat >&2 <<'MSG'
 Halvard needs a display, and none is set (DISPLAY and WAYLAND_DISPLAY are empty).
 Run it on a desktop, or in a virtual X server:

@@ -1,10 +1,12 @@
 // The module's exported surface: the descriptor with its entry table, the
 // per-thread last failure code, and the in-process control functions.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "control_commands.h"
 #include "control_server.h"
@@ -19,6 +21,8 @@ namespace halvard::sim {
 namespace {
 
 thread_local int32_t t_lastError = 0;
+// Text of the calling thread's last failed call, empty after a success.
+thread_local std::string t_lastErrorText;
 
 int32_t AttunementEstimateEntry(int32_t score, void* buffer, uint32_t* state, int32_t* aux, int32_t* advice);
 int32_t AttunementLearnEntry(uint8_t* work2048, uint8_t* probe500, int32_t* learnedLength);
@@ -55,6 +59,48 @@ uint8_t ByteResult(ByteOutcome outcome) {
 
 int32_t LastError() { return t_lastError; }
 
+void NoteResult(bool failed, int32_t code) {
+    if (!failed) {
+        t_lastErrorText.clear();
+        return;
+    }
+    const int32_t reason = ReasonOf(code);
+    t_lastErrorText = "simulated sensor: " + std::string(ReasonText(reason)) + " (reason " + std::to_string(reason) + ")";
+}
+
+// An entry point that also notes the text of its failure for last_error_text.
+template <auto Fn> struct Tracked;
+template <typename R, typename... A, R (*Fn)(A...)> struct Tracked<Fn> {
+    static R Call(A... args) {
+        if constexpr (std::is_void_v<R>) {
+            Fn(args...);
+        } else {
+            const R result = Fn(args...);
+            if constexpr (std::is_same_v<R, uint8_t>)
+                NoteResult(result != HSB_Success, t_lastError);
+            else
+                NoteResult(result < 0, result);
+            return result;
+        }
+    }
+};
+
+int32_t LastErrorText(char* out, int32_t capacity) {
+    const std::string& text = t_lastErrorText;
+    if (out && capacity > 0) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(capacity) - 1);
+        std::memcpy(out, text.data(), n);
+        out[n] = '\0';
+    }
+    return static_cast<int32_t>(text.size());
+}
+
+int32_t ListDevices(HalvardDeviceInfo* out, int32_t capacity) {
+    return Sim().ListDevices(out ? std::span<HalvardDeviceInfo>(out, static_cast<size_t>(std::max(capacity, 0))) : std::span<HalvardDeviceInfo>());
+}
+
+void Shutdown() { Sim().Shutdown(); }
+
 int32_t SensorOpen() { return Sim().SensorOpen(); }
 int32_t CaptureImage(uint8_t*, uint8_t*, uint8_t* features, int32_t* featureLength, int32_t timeoutMs) {
     return Sim().CaptureImage(features, featureLength, timeoutMs);
@@ -68,7 +114,7 @@ void IdentifyEnd() { Sim().IdentifyEnd(); }
 int32_t PbaLogonTest(int32_t mode) { return Sim().PbaLogonTest(mode); }
 int32_t DevicePresent() { return Sim().DevicePresent(); }
 void SensorAbort() { Sim().SensorAbort(); }
-int32_t SetMode(int32_t code, void* p1, void* p2) { return Sim().SetMode(code, p1, p2); }
+int32_t QRVHT330SetMode(int32_t code, void* p1, void* p2) { return Sim().SetMode(code, p1, p2); }
 int32_t NavigationStart() { return Sim().NavigationStart(); }
 int32_t NavigationStop() { return Sim().NavigationStop(); }
 void NavigationSetCallback(HalvardNavigationCallback cb, void* context) { Sim().NavigationSetCallback(cb, context); }
@@ -107,52 +153,27 @@ int32_t AttunementLearnEntry(uint8_t* work2048, uint8_t* probe500, int32_t* lear
 
 template <typename Fn> HalvardAnyFn Entry(Fn fn) { return reinterpret_cast<HalvardAnyFn>(fn); }
 
-// Each entry is checked against the signature the application casts it to.
+// Every entry point of the interface header, each checked against the
+// signature the application casts it to.
 std::array<HalvardAnyFn, HSO_OrdinalLimit> MakeEntries() {
     std::array<HalvardAnyFn, HSO_OrdinalLimit> e{};
-    e[HSO_SensorOpen] = Entry<HalvardSensorOpenFn>(&SensorOpen);
-    e[HSO_CaptureImage] = Entry<HalvardCaptureImageFn>(&CaptureImage);
-    e[HSO_CreateEnrollTemplate] = Entry<HalvardCreateEnrollTemplateFn>(&CreateEnrollTemplate);
-    e[HSO_IdentifyBegin] = Entry<HalvardIdentifyBeginFn>(&IdentifyBegin);
-    e[HSO_MatchTemplate] = Entry<HalvardMatchTemplateFn>(&MatchTemplate);
-    e[HSO_IdentifyEnd] = Entry<HalvardIdentifyEndFn>(&IdentifyEnd);
-    e[HSO_PbaLogonTest] = Entry<HalvardPbaLogonTestFn>(&PbaLogonTest);
-    e[HSO_DevicePresent] = Entry<HalvardDevicePresentFn>(&DevicePresent);
-    e[HSO_SensorAbort] = Entry<HalvardSensorAbortFn>(&SensorAbort);
-    e[HSO_QRVHT330SetMode] = Entry<HalvardSetModeFn>(&SetMode);
-    e[HSO_NavigationStart] = Entry<HalvardNavigationStartFn>(&NavigationStart);
-    e[HSO_NavigationStop] = Entry<HalvardNavigationStopFn>(&NavigationStop);
-    e[HSO_NavigationSetCallback] = Entry<HalvardNavigationSetCallbackFn>(&NavigationSetCallback);
-    e[HSO_NavigationSetTouchCallback] = Entry<HalvardNavigationSetTouchCallbackFn>(&NavigationSetTouchCallback);
-    e[HSO_PbaStoreFinger] = Entry<HalvardPbaStoreFingerFn>(&PbaStoreFinger);
-    e[HSO_PbaReadFinger] = Entry<HalvardPbaReadFingerFn>(&PbaReadFinger);
-    e[HSO_PbaDeleteFinger] = Entry<HalvardPbaDeleteFingerFn>(&PbaDeleteFinger);
-    e[HSO_PbaGetFingerCount] = Entry<HalvardPbaGetCountFn>(&PbaGetFingerCount);
-    e[HSO_PbaListFingers] = Entry<HalvardPbaListFingersFn>(&PbaListFingers);
-    e[HSO_PbaFormat] = Entry<HalvardPbaNoArgFn>(&PbaFormat);
-    e[HSO_PbaLogonFinger] = Entry<HalvardPbaLogonFingerFn>(&PbaLogonFinger);
-    e[HSO_PbaEnable] = Entry<HalvardPbaNoArgFn>(&PbaEnable);
-    e[HSO_PbaDisable] = Entry<HalvardPbaNoArgFn>(&PbaDisable);
-    e[HSO_PbaGetStatus] = Entry<HalvardPbaNoArgFn>(&PbaGetStatus);
-    e[HSO_PbaUpdateFinger] = Entry<HalvardPbaUpdateFingerFn>(&PbaUpdateFinger);
-    e[HSO_PbaStorePassword] = Entry<HalvardPbaStorePasswordFn>(&PbaStorePassword);
-    e[HSO_PbaUpdatePassword] = Entry<HalvardPbaUpdatePasswordFn>(&PbaUpdatePassword);
-    e[HSO_PbaDeletePassword] = Entry<HalvardPbaIdFn>(&PbaDeletePassword);
-    e[HSO_PbaListPasswords] = Entry<HalvardPbaListPasswordsFn>(&PbaListPasswords);
-    e[HSO_PbaGetPasswordCount] = Entry<HalvardPbaGetCountFn>(&PbaGetPasswordCount);
-    e[HSO_PbaGetPassword] = Entry<HalvardPbaGetPasswordFn>(&PbaGetPassword);
-    e[HSO_PbaGetDisabledTemplateCount] = Entry<HalvardPbaGetCountFn>(&PbaGetDisabledTemplateCount);
-    e[HSO_PbaEnableTemplate] = Entry<HalvardPbaTemplateSwitchFn>(&PbaEnableTemplate);
-    e[HSO_PbaDisableTemplate] = Entry<HalvardPbaTemplateSwitchFn>(&PbaDisableTemplate);
-    e[HSO_LedSet] = Entry<HalvardLedSetFn>(&LedSet);
-    e[HSO_LedBlink] = Entry<HalvardLedBlinkFn>(&LedBlink);
-    e[HSO_IsLEDEnable] = Entry<HalvardIsLEDEnableFn>(&IsLEDEnable);
-    e[HSO_PbaGetSolutionType] = Entry<HalvardPbaGetSolutionTypeFn>(&PbaGetSolutionType);
+#define HALVARD_X_ENTRY(ordinal, name, ret, params, args) e[HSO_##name] = Entry<Halvard##name##Fn>(&Tracked<&name>::Call);
+    HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_ENTRY)
+#undef HALVARD_X_ENTRY
     return e;
 }
 
 const std::array<HalvardAnyFn, HSO_OrdinalLimit> kEntries = MakeEntries();
-const HalvardSensorModule kDescriptor{HALVARD_SENSOR_ABI_VERSION, HSO_OrdinalLimit, kEntries.data(), &LastError};
+const HalvardSensorModule kDescriptor{
+    .abi_version = HALVARD_SENSOR_ABI_VERSION,
+    .entry_count = HSO_OrdinalLimit,
+    .entries = kEntries.data(),
+    .last_error = &LastError,
+    .description = "simulated sensor",
+    .list_devices = &ListDevices,
+    .last_error_text = &LastErrorText,
+    .shutdown = &Shutdown,
+};
 
 }  // namespace
 }  // namespace halvard::sim

@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <thread>
 
-#include "capture_renderer.h"
+#include "capture_features.h"
+#include "enrollment.h"
 #include "finger_model.h"
-#include "geometry.h"
+#include "finger_renderer.h"
 #include "matcher.h"
 #include "rng.h"
+#include "sensor_geometry.h"
 
 namespace halvard::sim {
+
+using namespace fingerprint;
+
 namespace {
 
 // The capture buffer a thread registered with code 603, and the geometry that
@@ -26,18 +32,16 @@ struct CaptureTarget {
 thread_local CaptureTarget t_captureTarget;
 std::atomic<uint64_t> g_registrationEpoch{1};
 
-constexpr int kMinEnrollMinutiae = 12;
-
 uint16_t VersionWord(int32_t model) {
     // Low byte major, high byte minor.
-    return model == 801 ? static_cast<uint16_t>(2 | (7 << 8)) : static_cast<uint16_t>(3 | (2 << 8));
+    return model == HSX_Model801 ? static_cast<uint16_t>(2 | (7 << 8)) : static_cast<uint16_t>(3 | (2 << 8));
 }
 
 int32_t FrameRate(Rng& rng, int32_t model, int32_t verdict) {
     switch (verdict) {
-    case 1: return rng.UniformInt(650, 900);  // too fast
-    case 2: return rng.UniformInt(30, 70);    // too slow
-    default: return model == 801 ? rng.UniformInt(220, 420) : rng.UniformInt(150, 320);
+    case HSV_TooFast: return rng.UniformInt(650, 900);
+    case HSV_TooSlow: return rng.UniformInt(30, 70);
+    default: return model == HSX_Model801 ? rng.UniformInt(220, 420) : rng.UniformInt(150, 320);
     }
 }
 
@@ -52,6 +56,15 @@ int32_t WriteFeatures(const FeatureSet& set, uint8_t* out, int32_t* length) {
     std::memcpy(out, encoded.data(), encoded.size());
     *length = n;
     return n;
+}
+
+Reason RefusalReason(EnrollRefusal refusal) {
+    switch (refusal) {
+    case EnrollRefusal::FirstOdd: return Reason::EnrollFirstOdd;
+    case EnrollRefusal::SecondOdd: return Reason::EnrollSecondOdd;
+    case EnrollRefusal::ThirdOdd: return Reason::EnrollThirdOdd;
+    default: return Reason::EnrollNoAgreement;
+    }
 }
 
 }  // namespace
@@ -151,10 +164,10 @@ int32_t Simulator::CaptureImage(uint8_t* features, int32_t* featureLength, int32
 
     const auto fingerModel = CachedFingerModel(seed, finger);
     Rng rng(MixSeed(seed) ^ MixSeed(counter * 0x9E37ull + static_cast<uint64_t>(static_cast<uint32_t>(finger))));
-    const Pose pose = RandomPose(rng, verdict);
+    const Pose pose = RandomPose(rng, static_cast<PoseFault>(verdict));
     const CaptureTarget target = t_captureTarget;
     if (target.buffer && target.epoch == g_registrationEpoch.load() && target.width == kImageWidth && target.height == kImageHeight)
-        RenderImage(*fingerModel, pose, rng.Next(), std::span<uint8_t, kImagePixels>(target.buffer + kCaptureHeaderBytes, kImagePixels));
+        RenderImage(*fingerModel, pose, rng.Next(), kSensorImage, std::span<uint8_t>(target.buffer + kCaptureHeaderBytes, kImagePixels));
     const FeatureSet set = CaptureFeatures(*fingerModel, pose, rng);
     WriteFeatures(set, features, featureLength);
     const int32_t frameRate = FrameRate(rng, model, verdict);
@@ -174,37 +187,12 @@ int32_t Simulator::CreateEnrollTemplate(uint8_t* const slots[3], uint8_t* featur
         if (auto r = TakeInjectionLocked(HSO_CreateEnrollTemplate)) return FailureCode(*r);
         type = controls_.enrollType;
     }
-    std::array<std::optional<FeatureSet>, 3> sets;
-    for (size_t i = 0; i < 3; ++i) {
-        sets[i] = DecodeBuffer(slots[i], kEnrollSlotBytes);
-        if (sets[i] && static_cast<int>(sets[i]->minutiae.size()) < kMinEnrollMinutiae) sets[i].reset();
-    }
-    auto agree = [&](size_t i, size_t j) -> int {  // pair score, -1 when they do not match
-        if (!sets[i] || !sets[j]) return -1;
-        const MatchResult r = MatchFeatures(*sets[i], *sets[j]);
-        return r.matched ? r.score : -1;
-    };
-    std::optional<FeatureSet> result;
-    Reason refusal = Reason::EnrollNoAgreement;
-    if (type == 24) {  // two captures; the third slot repeats the second
-        if (agree(0, 1) >= 0) result = MergeIntoTemplate(*sets[0], {&*sets[1]});
-    } else {
-        const std::array<int, 3> pair = {agree(0, 1), agree(0, 2), agree(1, 2)};
-        if (pair[0] >= 0 && pair[1] >= 0 && pair[2] >= 0) {
-            result = MergeIntoTemplate(*sets[0], {&*sets[1], &*sets[2]});
-        } else if (pair[0] >= 0 || pair[1] >= 0 || pair[2] >= 0) {
-            // The odd capture is the one with the weakest agreement with the others.
-            const std::array<int, 3> standing = {pair[0] + pair[1], pair[0] + pair[2], pair[1] + pair[2]};
-            const auto odd = static_cast<int>(std::min_element(standing.begin(), standing.end()) - standing.begin());
-            if (type == 22)
-                refusal = odd == 0 ? Reason::EnrollNoAgreement : Reason::EnrollFirstOdd;  // 22 can only drop the oldest
-            else
-                refusal = odd == 0 ? Reason::EnrollFirstOdd : odd == 1 ? Reason::EnrollSecondOdd : Reason::EnrollThirdOdd;
-        } else if (type == 22) {
-            refusal = Reason::EnrollFirstOdd;  // nothing agrees: start over
-        }
-    }
-    if (!result) return FailureCode(refusal);
+    const std::array<std::span<const uint8_t>, 3> buffers = {std::span<const uint8_t>(slots[0], kEnrollSlotBytes),
+                                                            std::span<const uint8_t>(slots[1], kEnrollSlotBytes),
+                                                            std::span<const uint8_t>(slots[2], kEnrollSlotBytes)};
+    const EnrollOutcome outcome = CreateEnrollmentTemplate(buffers, static_cast<EnrollType>(type), kSensorImage);
+    const std::optional<FeatureSet>& result = outcome.templ;
+    if (!result) return FailureCode(RefusalReason(outcome.refusal));
     WriteFeatures(*result, features, featureLength);
     std::lock_guard lock(mutex_);
     lastMinutiae_ = static_cast<int32_t>(std::min<size_t>(result->minutiae.size(), kMaxMinutiae));
@@ -233,7 +221,7 @@ int32_t Simulator::MatchTemplate(const uint8_t* tmpl) {
     }
     if (!probe) return FailureCode(Reason::IdentifyNotBegun);
     const auto reference = DecodeBuffer(tmpl, kFeatureBufferBytes);
-    const MatchResult result = reference ? MatchFeatures(*probe, *reference) : MatchResult{};
+    const MatchResult result = reference ? MatchFeatures(*probe, *reference, kSensorImage) : MatchResult{};
     std::lock_guard lock(mutex_);
     lastScore_ = result.score;
     if (!reference) return FailureCode(Reason::InvalidFeatures);
@@ -259,13 +247,13 @@ int32_t Simulator::PbaLogonTest(int32_t mode) {
 int32_t Simulator::SetMode(int32_t code, void* p1, void* p2) {
     auto* i1 = static_cast<int32_t*>(p1);
     auto* i2 = static_cast<int32_t*>(p2);
-    const bool translation = code == 999 && i1 && *i1 == 801;
+    const bool translation = code == HSM_ModelOrTranslate && i1 && *i1 == HSX_TranslateHt420;
     std::unique_lock lock(mutex_);
     if (auto r = TakeInjectionLocked(HSO_QRVHT330SetMode, code, translation ? CodeMatch::SameOnly : CodeMatch::AnyOrSame))
-        return (code == 11 || code == 13) ? 0 : FailureCode(*r);
+        return (code == HSM_DeviceCount || code == HSM_SelectDevice) ? 0 : FailureCode(*r);
     const int32_t invalid = FailureCode(Reason::InvalidParameter);
     switch (code) {
-    case 0: {  // the Attunement entry table
+    case HSM_AttunementTable: {
         if (!i1 || *i1 != 1 || !p2) return invalid;
         auto* words = static_cast<uintptr_t*>(p2);
         if (words[0] < sizeof(HalvardAttunementTable)) {
@@ -279,62 +267,62 @@ int32_t Simulator::SetMode(int32_t code, void* p1, void* p2) {
         words[4] = reinterpret_cast<uintptr_t>(estimateEntry_);
         return 1;
     }
-    case 2:
+    case HSM_EnrollType:
         if (!i1) return invalid;
         *i1 = controls_.enrollType;
         return 1;
-    case 11:
+    case HSM_DeviceCount:
         if (!i1) return 0;
         *i1 = controls_.deviceCount;
         return 1;
-    case 13:
+    case HSM_SelectDevice:
         if (!i2 || *i2 < 0 || *i2 >= controls_.deviceCount) return 0;
         selected_ = *i2;
         return 1;
-    case 602:
+    case HSM_MatchScore:
         if (!i1) return invalid;
         *i1 = lastScore_;
         return 1;
-    case 603:
+    case HSM_Image:
         if (!i1 || !p2) {
-            if (i1 && *i1 == 0) t_captureTarget = {};
+            if (i1 && *i1 == HSI_RegisterCaptureBuffer) t_captureTarget = {};
             return invalid;
         }
-        if (*i1 == 3 || *i1 == 0) {
+        if (*i1 == HSI_QuerySize || *i1 == HSI_RegisterCaptureBuffer) {
             auto* bytes = static_cast<uint8_t*>(p2);
             bytes[0] = static_cast<uint8_t>(kImageWidth & 0xFF);
             bytes[1] = static_cast<uint8_t>(kImageWidth >> 8);
             bytes[2] = static_cast<uint8_t>(kImageHeight & 0xFF);
             bytes[3] = static_cast<uint8_t>(kImageHeight >> 8);
-            if (*i1 == 0) t_captureTarget = {bytes, kImageWidth, kImageHeight, g_registrationEpoch.load()};
+            if (*i1 == HSI_RegisterCaptureBuffer) t_captureTarget = {bytes, kImageWidth, kImageHeight, g_registrationEpoch.load()};
             return 1;
         }
         return invalid;
-    case 605:
+    case HSM_MinutiaCount:
         if (!i1) return invalid;
         *i1 = lastMinutiae_;
         return 1;
-    case 666: {
+    case HSM_Version: {
         if (!p2) return invalid;
         const uint16_t word = VersionWord(model_);
         std::memcpy(p2, &word, sizeof word);
         return 1;
     }
-    case 777:  // the page hands the image back; nothing to tune on a simulated sensor
+    case HSM_Ht420Pixels:  // the page hands the image back; nothing to tune on a simulated sensor
         return p2 ? 1 : invalid;
-    case 897:
+    case HSM_SwipeVerdict:
         if (!i1) return invalid;
         *i1 = lastVerdict_;
         return 1;
-    case 899:
+    case HSM_FrameRate:
         if (!i1) return invalid;
         *i1 = lastFrameRate_;
         return 1;
-    case 990:
+    case HSM_LedMask:
         if (!i1 || (static_cast<uint32_t>(*i1) & ~0x30u) != 0) return invalid;
         CurrentLocked().led.mask = static_cast<uint32_t>(*i1);
         return 1;
-    case 991: {  // set the LED and hold it for p1 milliseconds
+    case HSM_LedState: {  // set the LED and hold it for p1 milliseconds
         if (!i1 || !p2) return invalid;
         const auto* state = static_cast<const uint8_t*>(p2);
         LedState& led = CurrentLocked().led;
@@ -345,15 +333,15 @@ int32_t Simulator::SetMode(int32_t code, void* p1, void* p2) {
         std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
         return 1;
     }
-    case 999:
+    case HSM_ModelOrTranslate:
         if (!i1 || !i2) return invalid;
-        if (*i1 == 1) {
-            if (*i2 != 603 && *i2 != 801) return invalid;
+        if (*i1 == HSX_SelectModel) {
+            if (*i2 != HSX_Model603 && *i2 != HSX_Model801) return invalid;
             model_ = *i2;
             return 1;
         }
-        if (*i1 == 801) {
-            *i2 = TranslateForHt420(*i2);
+        if (*i1 == HSX_TranslateHt420) {
+            *i2 = halvard_translate_ht420(*i2);
             return 1;
         }
         return invalid;
@@ -533,10 +521,10 @@ ByteOutcome Simulator::PbaLogonFinger(uint8_t* outId) {
     // The sensor reads the finger lying on it and matches it on board.
     const auto model = CachedFingerModel(seed, finger);
     Rng rng(MixSeed(seed) ^ MixSeed(counter * 0x9E37ull + static_cast<uint64_t>(static_cast<uint32_t>(finger))));
-    const FeatureSet live = CaptureFeatures(*model, RandomPose(rng, 0), rng);
+    const FeatureSet live = CaptureFeatures(*model, RandomPose(rng), rng);
     for (const auto& [id, bytes] : templates) {
         const auto stored = DecodeFeatures(bytes);
-        if (stored && MatchFeatures(live, *stored).matched) {
+        if (stored && MatchFeatures(live, *stored, kSensorImage).matched) {
             *outId = id;
             return {};
         }
@@ -619,10 +607,29 @@ int32_t Simulator::AttunementLearn(uint8_t* work2048, uint8_t* probe500, int32_t
     const auto stored = DecodeBuffer(work2048, kFeatureBufferBytes);
     const auto probe = DecodeBuffer(probe500, kFeatureBufferBytes);
     if (!stored || !probe) return FailureCode(Reason::InvalidFeatures);
-    const auto merged = MergeIntoTemplate(*stored, {&*probe});
+    const auto merged = MergeIntoTemplate(*stored, {&*probe}, kSensorImage);
     if (!merged) return FailureCode(Reason::NoMatch);
     WriteFeatures(*merged, probe500, learnedLength);
     return 0;
+}
+
+int32_t Simulator::ListDevices(std::span<HalvardDeviceInfo> out) const {
+    std::lock_guard lock(mutex_);
+    const int32_t count = controls_.deviceCount;
+    for (int32_t i = 0; i < count && static_cast<size_t>(i) < out.size(); ++i) {
+        HalvardDeviceInfo& info = out[static_cast<size_t>(i)];
+        info = HalvardDeviceInfo{};
+        info.index = i;
+        info.can_capture = 1;
+        std::snprintf(info.name, sizeof info.name, "Simulated area sensor %d (model %d)", i + 1, model_);
+        std::snprintf(info.driver, sizeof info.driver, "%s", "halvard-sim");
+    }
+    return count;
+}
+
+void Simulator::Shutdown() {
+    navigation_.Stop();
+    SensorAbort();
 }
 
 void Simulator::Reset() {
@@ -638,7 +645,7 @@ void Simulator::Reset() {
         timeoutsToInject_ = 0;
         ++abortGeneration_;  // a capture pending across a reset ends
         captureCounter_ = 0;
-        model_ = 603;
+        model_ = HSX_Model603;
         selected_ = 0;
         openCount_ = 0;
         devices_ = {};

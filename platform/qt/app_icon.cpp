@@ -1,12 +1,10 @@
 #include "platform/qt/app_icon.h"
 
-#include <QImage>
-
 #include "resources/app_icon.h"
 
 namespace platform::qt {
 
-QPixmap AppIconPixmap(int size) {
+QImage AppIconImage(int size) {
     const std::vector<std::uint32_t> argb = res::AppIconArgb(size);
     if (argb.empty()) return {};
     // Premultiplied already, so turning it into a pixmap converts nothing.
@@ -15,12 +13,14 @@ QPixmap AppIconPixmap(int size) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size; ++x) line[x] = qPremultiply(argb[std::size_t(y) * std::size_t(size) + std::size_t(x)]);
     }
-    return QPixmap::fromImage(image);
+    return image;
 }
+
+QPixmap AppIconPixmap(int size) { return QPixmap::fromImage(AppIconImage(size)); }
 
 QIcon AppIcon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(AppIconPixmap(size));
+    for (int size : res::kDesktopIconSizes) icon.addPixmap(AppIconPixmap(size));
     return icon;
 }
 

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 namespace platform::qt {
 
+QImage AppIconImage(int size);  // null for a size the icon does not come in
 QPixmap AppIconPixmap(int size);
 QIcon AppIcon();  // every size a desktop asks for, from 16 to 256 pixels
 

@@ -117,9 +117,11 @@ QWidget* CreateControlWidget(const res::ControlTemplate& control, const DialogUn
         }
         case res::ControlKind::CheckBox: widget = new QCheckBox(parent); break;
         case res::ControlKind::RadioButton: {
-            // The model decides which radio is checked; the widgets only mirror it.
+            // The radios of a window form one automatic group: the arrow keys
+            // move between them and check them, and checking one unchecks the
+            // others, whatever checked it. The model still decides what is shown.
             auto* radio = new QRadioButton(parent);
-            radio->setAutoExclusive(false);
+            radio->setAutoExclusive(true);
             widget = radio;
             break;
         }

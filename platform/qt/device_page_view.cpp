@@ -8,7 +8,7 @@
 namespace platform::qt {
 
 DevicePageView::DevicePageView(Window& page, QWidget* parent)
-    : DialogView(page, parent), imageBox_(new ImageBox(page, this)), throttle_([this] { update(); }) {
+    : DialogView(page, parent), imageBox_(new ImageBox(page, this)), throttle_([this] { RepaintPending(); }) {
     // Above the group boxes, beneath the controls (the hidden PBA fields lie under it).
     imageBox_->lower();
     for (QObject* child : children())
@@ -22,14 +22,33 @@ void DevicePageView::paintEvent(QPaintEvent*) {
     PaintOverlay(painter, Model().Overlay());
 }
 
-void DevicePageView::OnInvalidated(bool) { throttle_.Request(); }
+void DevicePageView::RepaintPending() {
+    if (!dirty_.isEmpty()) update(dirty_);
+    dirty_ = QRegion();
+}
 
-// Repaints at once unless one happened within the throttle's interval; then
-// the repaint follows when the interval has passed.
+void DevicePageView::OnInvalidated(bool erase) {
+    // The page paints the image and its drawings: that is all an invalidate can change.
+    dirty_ += imageBox_->geometry();
+    dirty_ += drawings_;
+    if (erase) drawings_ = QRegion();
+    throttle_.Request();
+}
+
+// Repaints now unless a repaint happened within the last screen refresh; then
+// the coalesced one follows at the next.
 void DevicePageView::OnUpdateRequested() { throttle_.Request(); }
 
-void DevicePageView::OnShapeDrawn(const Shape&) { throttle_.Request(); }
+void DevicePageView::OnShapeDrawn(const Shape& shape) {
+    const QRect bounds = ShapeBounds(shape);
+    drawings_ += bounds;
+    dirty_ += bounds;
+    throttle_.Request();
+}
 
-void DevicePageView::OnImageDrawn(int, int) { throttle_.Request(); }
+void DevicePageView::OnImageDrawn(int, int) {
+    dirty_ += imageBox_->geometry();
+    throttle_.Request();
+}
 
 }  // namespace platform::qt

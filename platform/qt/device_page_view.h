@@ -1,8 +1,12 @@
 // A device page: its controls, the image box at (12, 12) and the page's
-// direct drawings. Every repaint the page asks for (invalidations, drawings
-// and UpdateWindow alike) goes through one throttle, so that a capture loop
-// running flat out does not flood the GUI.
+// direct drawings. Repaints asked for by the page (Invalidate, UpdateWindow,
+// drawings, a new image) are coalesced to the screen's refresh rate, so a
+// capture loop running flat out does not flood the GUI. Only what the page's
+// drawing can change is repainted: the image box and where drawings lie or
+// lay; the controls repaint themselves.
 #pragma once
+
+#include <QRegion>
 
 #include "platform/qt/dialog_view.h"
 #include "platform/qt/repaint_throttle.h"
@@ -28,8 +32,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void RepaintPending();
+
     ImageBox* imageBox_;
     RepaintThrottle throttle_;
+    QRegion drawings_;  // where the page's drawings lie
+    QRegion dirty_;     // what the next repaint covers
 };
 
 }  // namespace platform::qt

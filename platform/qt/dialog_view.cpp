@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 #include "platform/qt/control_widgets.h"
 #include "platform/qt/latin1.h"
@@ -54,8 +55,6 @@ void DialogView::BuildControls() {
             log->setGeometry(units_.ToPixels(control.position));
             log->setVerticalScrollBarPolicy((control.style & res::kVScroll) != 0 ? Qt::ScrollBarAlwaysOn
                                                                                    : Qt::ScrollBarAsNeeded);
-            log->setLineWrapMode((control.style & res::kAutoHScroll) != 0 ? QPlainTextEdit::NoWrap
-                                                                          : QPlainTextEdit::WidgetWidth);
             log->setObjectName(QStringLiteral("control_%1").arg(control.id));
             log->setAccessibleName(QStringLiteral("Output log"));
             widget = log;
@@ -90,27 +89,50 @@ void DialogView::BuildControls() {
 }
 
 void DialogView::ConnectInput(int id, QWidget* widget) {
-    if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
-        connect(radio, &QAbstractButton::clicked, this, [this, id] {
-            model_.UserClick(id);
-            // Clicking a radio may change the others: show the model's view of all of them.
-            for (const auto& [otherId, other] : widgets_)
-                if (qobject_cast<QRadioButton*>(other)) ShowState(otherId);
-        });
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        connect(button, &QAbstractButton::clicked, this, [this, id] {
-            model_.UserClick(id);
-            // A refused toggle (disabled in the model) springs back.
-            if (model_.Has(id) && widgets_.count(id) != 0) ShowState(id);
-        });
+    // Every change of a value is reported from the widget's change signal, so
+    // typing, paste, undo, drag and drop, the keyboard and the accessibility
+    // interface all reach the model the same way, once. A change the view
+    // made itself to mirror the model is not reported back.
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable()) {
+        connect(button, &QAbstractButton::toggled, this, [this, id](bool checked) { OnToggled(id, checked); });
+    } else if (auto* push = qobject_cast<QAbstractButton*>(widget)) {
+        connect(push, &QAbstractButton::clicked, this, [this, id] { model_.UserClick(id); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) { OnEdited(id, text); });
+        connect(edit, &QLineEdit::textChanged, this, [this, id](const QString& text) { OnEdited(id, text); });
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        connect(combo, &QComboBox::activated, this, [this, id](int index) { model_.UserSelect(id, index); });
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, id](int index) { OnChosen(id, index); });
     }
 }
 
+void DialogView::OnToggled(int id, bool checked) {
+    if (mirroring_ || (model_.Get(id).checked != 0) == checked) return;
+    // A radio of an automatic group is unchecked because another one was
+    // checked: that one reports, and the model clears the others itself.
+    const bool radio = qobject_cast<QRadioButton*>(ControlWidget(id)) != nullptr;
+    if (radio && !checked) return;
+    model_.UserClick(id);
+    // The model decides: a refused toggle (disabled in the model) springs
+    // back, and a radio's group shows again which radio the model checked.
+    if (!model_.Has(id) || widgets_.count(id) == 0) return;
+    if (radio) ShowRadios();
+    else ShowState(id);
+}
+
+void DialogView::ShowRadios() {
+    for (const auto& [otherId, other] : widgets_)
+        if (qobject_cast<QRadioButton*>(other)) ShowState(otherId);
+}
+
+void DialogView::OnChosen(int id, int index) {
+    if (mirroring_ || model_.Get(id).currentSelection == index) return;
+    model_.UserSelect(id, index);
+    if (model_.Has(id) && widgets_.count(id) != 0) ShowState(id);
+}
+
 void DialogView::OnEdited(int id, const QString& text) {
+    if (mirroring_) return;
+    const QString modelText = FromLatin1(model_.Get(id).text);
+    if (text == modelText) return;
     auto* edit = qobject_cast<QLineEdit*>(ControlWidget(id));
     std::string latin1;
     if (ToLatin1(text, latin1) && model_.UserEdit(id, latin1)) return;
@@ -118,12 +140,13 @@ void DialogView::OnEdited(int id, const QString& text) {
     // the caret where the refused character would have gone.
     QApplication::beep();
     const int caret = edit->cursorPosition();
-    const QString kept = FromLatin1(model_.Get(id).text);
-    edit->setText(kept);
-    edit->setCursorPosition(std::max(0, caret - int(text.size() - kept.size())));
+    const QScopedValueRollback<bool> mirroring(mirroring_, true);
+    edit->setText(modelText);
+    edit->setCursorPosition(std::max(0, caret - int(text.size() - modelText.size())));
 }
 
 void DialogView::ShowText(int id) {
+    const QScopedValueRollback<bool> mirroring(mirroring_, true);
     QWidget* widget = ControlWidget(id);
     const Control& control = model_.Get(id);
     if (auto* log = qobject_cast<OutputLogView*>(widget)) {
@@ -144,10 +167,17 @@ void DialogView::ShowText(int id) {
 void DialogView::ShowState(int id) {
     QWidget* widget = ControlWidget(id);
     if (widget == nullptr) return;
+    const QScopedValueRollback<bool> mirroring(mirroring_, true);
     const Control& control = model_.Get(id);
     widget->setEnabled(control.enabled);
     widget->setVisible(control.visible);
-    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable()) {
+    if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+        // An automatic group refuses to uncheck its checked radio, but the
+        // model may have none checked: it is shown as it is.
+        radio->setAutoExclusive(false);
+        radio->setChecked(control.checked != 0);
+        radio->setAutoExclusive(true);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable()) {
         button->setChecked(control.checked != 0);
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         QStringList items;
@@ -181,12 +211,8 @@ void DialogView::OnSelectionChanged(int id) {
 }
 
 void DialogView::OnStateChanged(int id) {
-    if (qobject_cast<QRadioButton*>(ControlWidget(id))) {
-        for (const auto& [otherId, other] : widgets_)
-            if (qobject_cast<QRadioButton*>(other)) ShowState(otherId);
-        return;
-    }
-    ShowState(id);
+    if (qobject_cast<QRadioButton*>(ControlWidget(id))) ShowRadios();
+    else ShowState(id);
 }
 
 }  // namespace platform::qt

@@ -51,23 +51,9 @@ std::size_t LogOffsetMap::ToModel(std::string_view text, std::size_t position) {
     return offset;
 }
 
-DocumentRange LogOffsetMap::Replaced(std::string_view text, std::size_t position, std::size_t removed,
-                                     std::string_view inserted, std::size_t documentLength) {
-    // Only the text in front of position is unchanged.
+void LogOffsetMap::ChangedFrom(std::size_t position) {
+    // The checkpoint holds while it lies in the unchanged part.
     if (offset_ > position) Reset();
-    DocumentRange range;
-    range.first = ToDocument(text, position);
-    range.last = range.first;
-    if (removed > 0) {
-        // What follows the insertion is what followed the removed bytes before.
-        const std::size_t tail = std::min(position + inserted.size(), text.size());
-        const std::string_view after = text.substr(tail);
-        const std::size_t shownAfter = after.size() - CountReturns(after);
-        range.last = std::max(range.first, documentLength - std::min(documentLength, shownAfter));
-    }
-    offset_ = position + inserted.size();
-    returns_ += CountReturns(inserted);
-    return range;
 }
 
 }  // namespace platform::qt

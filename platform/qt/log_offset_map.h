@@ -1,21 +1,16 @@
 // Maps byte offsets of an output log's model text to positions in the shown
-// document and back. The document shows the text without its '\r' bytes:
+// text and back. The shown text is the text without its '\r' bytes:
 // "\r\n" and a lone "\n" each break the line once, a lone "\r" shows nothing.
 //
 // The map keeps one checkpoint (an offset and the '\r' bytes before it) and
-// walks from there, so appending at the caret costs nothing however long the
-// log has grown.
+// walks from there, so positions near the last one asked (the end of a log
+// that grows) cost nothing however long the log has grown.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
 namespace platform::qt {
-
-struct DocumentRange {
-    std::size_t first = 0;
-    std::size_t last = 0;
-};
 
 class LogOffsetMap {
 public:
@@ -26,11 +21,8 @@ public:
     std::size_t ToDocument(std::string_view text, std::size_t offset);
     // The smallest model offset shown at the document position.
     std::size_t ToModel(std::string_view text, std::size_t position);
-    // [position, position + removed) of the old text was replaced by inserted;
-    // text is the new text, documentLength the document's length before the
-    // change. Returns the document range the removed bytes were shown in.
-    DocumentRange Replaced(std::string_view text, std::size_t position, std::size_t removed,
-                           std::string_view inserted, std::size_t documentLength);
+    // The text from position on changed; what lies in front of it did not.
+    void ChangedFrom(std::size_t position);
 
 private:
     void MoveTo(std::string_view text, std::size_t offset);

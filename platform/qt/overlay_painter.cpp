@@ -1,6 +1,7 @@
 #include "platform/qt/overlay_painter.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace platform::qt {
 
@@ -37,6 +38,21 @@ void PaintOverlay(QPainter& painter, std::span<const Shape> shapes, QPoint offse
     painter.setRenderHint(QPainter::Antialiasing);
     for (const Shape& shape : shapes) std::visit(ShapePainter{painter, offset}, shape);
     painter.restore();
+}
+
+QRect ShapeBounds(const Shape& shape) {
+    QRect box;
+    int pen = 1;
+    if (const auto* e = std::get_if<EllipseShape>(&shape)) {
+        box = QRect(QPoint(e->left, e->top), QPoint(e->right, e->bottom)).normalized();
+        pen = e->pen.width;
+    } else {
+        const auto& l = std::get<LineShape>(shape);
+        box = QRect(QPoint(l.x1, l.y1), QPoint(l.x2, l.y2)).normalized();
+        pen = l.pen.width;
+    }
+    const int margin = std::max(1, pen) + 2;  // half the pen on either side, and antialiasing
+    return box.adjusted(-margin, -margin, margin, margin);
 }
 
 }  // namespace platform::qt

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <span>
 #include <vector>
 
@@ -13,5 +14,8 @@ namespace platform::qt {
 
 // offset moves page coordinates into the painter's coordinates.
 void PaintOverlay(QPainter& painter, std::span<const Shape> shapes, QPoint offset = {});
+
+// The page pixels a shape may paint, its pen included.
+QRect ShapeBounds(const Shape& shape);
 
 }  // namespace platform::qt

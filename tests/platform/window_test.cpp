@@ -1,6 +1,7 @@
 // The control model's window calls, with the semantics the pages rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/window.h"
@@ -75,6 +76,20 @@ TEST_F(WindowTest, TextLimitBoundsInsertionsUntilRaised) {
     window.LimitText(kLog, 0);  // the largest limit
     window.ReplaceSel(kLog, std::string(100000, 'x'));
     EXPECT_EQ(window.GetDlgItemText(kLog).size(), 100005u);
+}
+
+TEST_F(WindowTest, AGrowingLogKeepsAtMostHalfItsSizeSpareAndAClearGivesItBack) {
+    window.LimitText(kLog, 0);
+    const std::string line = "OK, 1100 frames/s, 44.0 cm/s,  iter= 123456\r\n";
+    std::size_t worst = 0;
+    while (window.Get(kLog).text.size() < 2'000'000) {
+        window.ReplaceSel(kLog, line);
+        const std::string& text = window.Get(kLog).text;
+        if (text.size() > 4096) worst = std::max(worst, text.capacity() * 100 / text.size());
+    }
+    EXPECT_LE(worst, 151u) << "capacity in percent of the size";
+    window.SetDlgItemText(kLog, " ");
+    EXPECT_LT(window.Get(kLog).text.capacity(), 4096u);
 }
 
 TEST_F(WindowTest, EveryTextChangeNotifiesSynchronouslyAndReentrantly) {

@@ -37,17 +37,17 @@ TEST(LogOffsetMap, ShownPositionsMapToTheOffsetInFrontOfAReturn) {
         EXPECT_EQ(map.ToModel(kText, it->shown), it->offset) << "shown " << it->shown;
 }
 
-TEST(LogOffsetMap, ReplacingARangeReportsWhereItWasShown) {
-    // Old text "ab\r\ncd\r\nef" (shown "ab\ncd\nef", 8 long); "\r\ncd\r" (offsets 2..7) replaced by "X".
+TEST(LogOffsetMap, AChangeInFrontOfTheCheckpointIsNotWalkedFrom) {
     LogOffsetMap map;
-    const std::string oldText = "ab\r\ncd\r\nef";
-    EXPECT_EQ(map.ToDocument(oldText, oldText.size()), 8u);
+    EXPECT_EQ(map.ToDocument("ab\r\ncd\r\nef", 10), 8u);
+    // "\r\ncd\r" (offsets 2..7) replaced by "X": the checkpoint at 10 is stale.
     const std::string newText = "abX\nef";
-    const auto range = map.Replaced(newText, 2, 5, "X", 8);
-    EXPECT_EQ(range.first, 2u);
-    EXPECT_EQ(range.last, 5u);  // "\ncd" was shown at 2..5
+    map.ChangedFrom(2);
     EXPECT_EQ(map.ToDocument(newText, 3), 3u);
     EXPECT_EQ(map.ToDocument(newText, newText.size()), 6u);
+    // A change behind the checkpoint keeps it.
+    map.ChangedFrom(6);
+    EXPECT_EQ(map.ToModel(newText + "\r\n", 7), 8u);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The device page view: input reaches the model, model changes reach the
-// widgets, the log shows its bytes faithfully and cheaply, the image box and
-// the page's drawings are painted where the page put them.
+// widgets, the image box and the page's drawings are painted where the page
+// put them.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QCheckBox>
@@ -8,13 +8,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextBlock>
 #include <gtest/gtest.h>
-
-#include <random>
 
 #include "imaging/image_display.h"
 #include "platform/qt/image_box.h"
@@ -26,18 +22,13 @@ namespace {
 
 using qt_testing::PageViewFixture;
 
-std::string Shown(std::string text) {
-    std::erase(text, '\r');
-    return text;
-}
-
 TEST(PageView, ButtonsEditsChecksAndCombosReachTheModel) {
     PageViewFixture f(pages::PageKind::KV560);
     f.OpenAndShow();
 
     QTest::mouseClick(f.Widget<QPushButton>(IDC_CLEAR), Qt::LeftButton);
     EXPECT_EQ(f.Model().Get(IDC_OUTPUT).text, "Sorrel Technology Inc.\r\n ");
-    EXPECT_EQ(f.Widget<QPlainTextEdit>(IDC_OUTPUT)->toPlainText().toStdString(), "Sorrel Technology Inc.\n ");
+    EXPECT_EQ(f.Widget<platform::qt::OutputLogView>(IDC_OUTPUT)->ShownText().toStdString(), "Sorrel Technology Inc.\n ");
 
     auto* finger = f.Widget<QLineEdit>(IDC_FINGERID);
     finger->clear();
@@ -63,7 +54,9 @@ TEST(PageView, ButtonsEditsChecksAndCombosReachTheModel) {
 
     auto* combo = f.Widget<QComboBox>(IDC_LED_SELECT);
     ASSERT_EQ(combo->count(), 3);
-    emit combo->activated(2);
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(f.Model().Get(IDC_LED_SELECT).currentSelection, 2);
 }
 
@@ -112,92 +105,6 @@ TEST(PageView, EveryControlIsNamedAndPressableThroughAccessibility) {
     clear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     // The press is animated: the click arrives a moment later.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.Model().Get(IDC_OUTPUT).text == "Sorrel Technology Inc.\r\n "; }));
-}
-
-TEST(PageView, LogShowsEachLineEndOnceAndInsertsOnlyTheNewText) {
-    PageViewFixture f(pages::PageKind::KV560);
-    f.OpenAndShow();
-    auto* log = f.Widget<QPlainTextEdit>(IDC_OUTPUT);
-    f.Model().SetDlgItemText(IDC_OUTPUT, "");
-
-    int changes = 0, removedChars = 0, addedChars = 0;
-    QObject::connect(log->document(), &QTextDocument::contentsChange, [&](int, int removed, int added) {
-        ++changes;
-        removedChars += removed;
-        addedChars += added;
-    });
-    f.Model().ReplaceSel(IDC_OUTPUT, "first\r\nsecond\nthird\rstill third\r\n");
-    EXPECT_EQ(log->toPlainText().toStdString(), "first\nsecond\nthirdstill third\n");
-    EXPECT_EQ(log->document()->blockCount(), 4);
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(removedChars, 0);
-    EXPECT_EQ(addedChars, int(Shown("first\r\nsecond\nthird\rstill third\r\n").size()));
-
-    // Appending to a long log touches only the appended characters.
-    std::string line = "Score Value = 42\r\n";
-    for (int i = 0; i < 2000; ++i) f.page.page->AppendLog(line);
-    changes = removedChars = addedChars = 0;
-    f.page.page->AppendLog(line);
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(removedChars, 0);
-    EXPECT_EQ(addedChars, int(Shown(line).size()));
-    EXPECT_EQ(log->toPlainText().toStdString(), Shown(f.Model().Get(IDC_OUTPUT).text));
-}
-
-TEST(PageView, AppendsFollowTheCaretButNeverEatTheEngineersSelection) {
-    PageViewFixture f(pages::PageKind::KV560);
-    f.OpenAndShow();
-    auto* log = f.Widget<QPlainTextEdit>(IDC_OUTPUT);
-    f.Model().SetDlgItemText(IDC_OUTPUT, "");
-    f.page.page->AppendLog("one\r\ntwo\r\n");
-
-    // The engineer puts the caret at the start of "two": later messages go there.
-    QTextCursor caret = log->textCursor();
-    caret.setPosition(4);
-    log->setTextCursor(caret);
-    EXPECT_EQ(f.Model().Get(IDC_OUTPUT).selectionEnd, 5u);
-    f.page.page->AppendLog("X\r\n");
-    EXPECT_EQ(f.Model().Get(IDC_OUTPUT).text, "one\r\nX\r\ntwo\r\n");
-    EXPECT_EQ(log->toPlainText().toStdString(), "one\nX\ntwo\n");
-
-    // A selection made to copy text stays whole when the next message arrives.
-    QTextCursor selection = log->textCursor();
-    selection.setPosition(6);
-    selection.setPosition(9, QTextCursor::KeepAnchor);
-    log->setTextCursor(selection);
-    f.page.page->AppendLog("Y");
-    EXPECT_NE(f.Model().Get(IDC_OUTPUT).text.find("two"), std::string::npos);
-    EXPECT_EQ(log->textCursor().selectedText(), QStringLiteral("two"));
-    EXPECT_EQ(log->toPlainText().toStdString(), Shown(f.Model().Get(IDC_OUTPUT).text));
-}
-
-TEST(PageView, LogStaysInStepWithTheModelThroughMixedEdits) {
-    PageViewFixture f(pages::PageKind::KV560);
-    f.OpenAndShow();
-    auto* log = f.Widget<QPlainTextEdit>(IDC_OUTPUT);
-    std::mt19937 random(7);
-    const std::string pieces[] = {"a", "\r\n", "\n", "\r", "bc", "\r\r\n", ""};
-    for (int step = 0; step < 600; ++step) {
-        const std::size_t size = f.Model().Get(IDC_OUTPUT).text.size();
-        switch (random() % 5) {
-            case 0: {  // the page selects a range (or moves the caret) before appending
-                const std::size_t a = random() % (size + 1), b = random() % (size + 1);
-                f.Model().SetSel(IDC_OUTPUT, a, b);
-                break;
-            }
-            case 1: {  // the engineer clicks somewhere
-                QTextCursor c = log->textCursor();
-                c.setPosition(int(random() % std::size_t(log->document()->characterCount())));
-                log->setTextCursor(c);
-                break;
-            }
-            case 2:
-                if (random() % 20 == 0) f.Model().SetDlgItemText(IDC_OUTPUT, pieces[random() % 7]);
-                break;
-            default: f.page.page->AppendLog(pieces[random() % 7] + pieces[random() % 7]); break;
-        }
-        ASSERT_EQ(log->toPlainText().toStdString(), Shown(f.Model().Get(IDC_OUTPUT).text)) << "step " << step;
-    }
 }
 
 TEST(PageView, ImageBoxShowsTheDisplayUprightAndStretched) {
@@ -263,8 +170,7 @@ TEST(PageView, RepaintsAreCoalescedButTheLastIsNotLost) {
 }
 
 // Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
+struct PaintCounter : QObject {
     int paints = 0;
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) ++paints;
@@ -287,6 +193,28 @@ TEST(PageView, UpdateWindowGoesThroughTheSameThrottle) {
     // The last request is carried out once the interval has passed.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.view->Throttle().Repaints() > before; }, 2000));
     f.view->removeEventFilter(&counter);
+}
+
+TEST(PageView, ANewImageRepaintsTheImageBoxButNotTheControls) {
+    PageViewFixture f(pages::PageKind::KV560);
+    f.OpenAndShow();
+    QTest::qWait(50);
+    PaintCounter box, button;
+    f.view->ImageBoxWidget()->installEventFilter(&box);
+    f.view->ControlWidget(IDC_GETIMAGE)->installEventFilter(&button);
+    for (int i = 0; i < 20; ++i) {
+        f.Model().DrawImage(12, 12);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box.paints > 0; }, 2000));
+    QTest::qWait(50);
+    EXPECT_LT(box.paints, 20);  // coalesced
+    EXPECT_EQ(button.paints, 0);
+    // An erasing invalidate repaints where the drawings were, still not the controls.
+    f.Model().Draw(platform::LineShape{300, 40, 320, 60, {}});
+    f.Model().Invalidate(true);
+    QTest::qWait(100);
+    EXPECT_EQ(button.paints, 0);
 }
 
 }  // namespace

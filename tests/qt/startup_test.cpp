@@ -1,14 +1,21 @@
 // Start-up through the real dialog and main window: which page opens, which
 // pages are set up when, and how the main window's loop ends.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "app/about_dialog.h"
 #include "app/calder_app.h"
+#include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 #include "sdk/sensor_library.h"
 #include "tests/support/fake_sensor_library.h"
@@ -116,6 +123,29 @@ TEST(Startup, APageIsSetUpTheFirstTimeItIsShownAndActivatedEveryTime) {
     EXPECT_GT(activationsAfterReturn, activations) << "each showing activates the page again";
 }
 
+TEST(Startup, TabsAreChosenAndShownChosenThroughTheAccessibilityInterface) {
+    AppRun run;
+    std::vector<bool> selectedBefore, selectedAfter;
+    bool attunementSetUp = false;
+    QString name;
+    run.Start(Pick::Untouched, [&](CCalderApp& app) {
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(app.Sheet()->Tabs()->tabBar());
+        ASSERT_EQ(bar->childCount(), 3);
+        for (int i = 0; i < 3; ++i) selectedBefore.push_back(bar->child(i)->state().selected);
+        QAccessibleInterface* attunement = bar->child(2);
+        name = attunement->text(QAccessible::Name);
+        EXPECT_EQ(attunement->role(), QAccessible::PageTab);
+        EXPECT_EQ(bar->indexOfChild(attunement), 2);
+        attunement->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        for (int i = 0; i < 3; ++i) selectedAfter.push_back(bar->child(i)->state().selected);
+        attunementSetUp = app.Page(2)->HasWindow() && app.Sheet()->PageView(2) != nullptr;
+    });
+    EXPECT_EQ(name, QStringLiteral("KV560 Attunement"));
+    EXPECT_EQ(selectedBefore, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(selectedAfter, (std::vector<bool>{false, false, true}));
+    EXPECT_TRUE(attunementSetUp);
+}
+
 TEST(Startup, TheCloseBoxEndsTheLoopLikeExit) {
     AppRun run;
     bool closed = false;
@@ -144,6 +174,42 @@ TEST(Startup, HelpMenuOpensTheAboutBox) {
     EXPECT_EQ(title, QStringLiteral("About Halvard"));
     EXPECT_EQ(version, QStringLiteral("Halvard Version 1.1"));
     EXPECT_EQ(run.loopResult, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindow, SaveLogWritesTheCurrentPagesLogOrSaysWhyNot) {
+    testing_support::ScopedWorkingDirectory cwd;
+    testing_support::FakeSensorLibrary fake;
+    sdk::SensorLibrary library(fake.Module());
+    testing_support::HeadlessDispatcher dispatcher;
+    testing_support::RecordingMessageBoxes boxes;
+    testing_support::RecordingPointer pointer;
+    app::Shell shell(library, dispatcher, boxes, pointer, "Halvard");
+    shell.OpenPages(1);
+    CBaseDialog sheet(shell, dispatcher, boxes);
+    shell.Activate(1);
+    pages::CBasePage& page = *shell.Page(1);
+    const auto log = [&page] { return page.Wnd().Get(IDC_OUTPUT).text; };
+    page.AppendLog("line\r\n");
+    QAction* save = sheet.SaveLogAction();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_TRUE(save->isEnabled());
+
+    sheet.SaveLogTo(QStringLiteral("report.txt"));
+    std::ifstream in("report.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), log());
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    const std::string before = log();
+    sheet.SaveLogTo(QStringLiteral("no such folder/report.txt"));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, std::string(res::LoadString(IDS_APP_TITLE)));
+    EXPECT_NE(boxes.boxes[0].text.find("no such folder/report.txt"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_EQ(log(), before);
 }
 
 }  // namespace

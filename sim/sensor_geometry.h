@@ -3,18 +3,15 @@
 // real sensors of this size, so that bitmap row padding is exercised.
 #pragma once
 
-#include <cstdint>
+#include "image_size.h"
 
 namespace halvard::sim {
 
 inline constexpr int kImageWidth = 254;
 inline constexpr int kImageHeight = 356;
 inline constexpr int kImagePixels = kImageWidth * kImageHeight;
+inline constexpr fingerprint::ImageSize kSensorImage{kImageWidth, kImageHeight};
+// The capture buffer starts with width and height (two little-endian 16-bit words).
 inline constexpr int kCaptureHeaderBytes = 4;
-inline constexpr double kDpi = 500.0;
-
-// Caller buffer sizes the library must respect.
-inline constexpr int kFeatureBufferBytes = 500;
-inline constexpr int kEnrollSlotBytes = 512;
 
 }  // namespace halvard::sim

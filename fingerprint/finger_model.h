@@ -8,7 +8,7 @@
 
 #include "feature_set.h"
 
-namespace halvard::sim {
+namespace halvard::fingerprint {
 
 struct FingerModel {
     static constexpr int kWidth = 336;   // master canvas, pixels at 500 dpi
@@ -29,4 +29,4 @@ std::shared_ptr<const FingerModel> BuildFingerModel(uint64_t seed, int32_t finge
 // Process-wide cache of recently used fingers (thread-safe).
 std::shared_ptr<const FingerModel> CachedFingerModel(uint64_t seed, int32_t finger);
 
-}  // namespace halvard::sim
+}  // namespace halvard::fingerprint

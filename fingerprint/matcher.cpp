@@ -6,13 +6,11 @@
 #include <cstring>
 #include <numbers>
 
-namespace halvard::sim {
+namespace halvard::fingerprint {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDeg = kPi / 180.0f;
-constexpr float kCentreX = kImageWidth / 2.0f;
-constexpr float kCentreY = kImageHeight / 2.0f;
 
 // Hough space: rotations every 3 degrees within +-33, translations in 8-pixel
 // cells within +-176 pixels.
@@ -32,10 +30,10 @@ struct Point {
     float x, y, dir;
 };
 
-std::vector<Point> Centred(const FeatureSet& s) {
+std::vector<Point> Centred(const FeatureSet& s, ImageSize frame) {
     std::vector<Point> pts;
     pts.reserve(s.minutiae.size());
-    for (const Minutia& m : s.minutiae) pts.push_back({m.x - kCentreX, m.y - kCentreY, m.direction});
+    for (const Minutia& m : s.minutiae) pts.push_back({m.x - frame.CentreX(), m.y - frame.CentreY(), m.direction});
     return pts;
 }
 
@@ -52,11 +50,11 @@ struct Bounds {
 
 // The area a feature set was seen in: a capture covers the sensor, a template
 // the union of its captures, approximated by the box around its minutiae.
-Bounds AreaOf(const FeatureSet& s, const std::vector<Point>& pts) {
+Bounds AreaOf(const FeatureSet& s, const std::vector<Point>& pts, ImageSize frame) {
     Bounds b;
     if (s.kind == FeatureKind::Capture) {
-        b.Add(-kCentreX, -kCentreY);
-        b.Add(kCentreX, kCentreY);
+        b.Add(-frame.CentreX(), -frame.CentreY());
+        b.Add(frame.CentreX(), frame.CentreY());
         return b;
     }
     for (const Point& p : pts) b.Add(p.x, p.y);
@@ -133,9 +131,9 @@ Transform Refine(const std::vector<Point>& a, const std::vector<Point>& b, const
 
 }  // namespace
 
-MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference) {
+MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference, ImageSize frame) {
     MatchResult result;
-    const std::vector<Point> a = Centred(probe), b = Centred(reference);
+    const std::vector<Point> a = Centred(probe, frame), b = Centred(reference, frame);
     if (a.size() < 3 || b.size() < 3) return result;
 
     // Rotated probe positions for every rotation step.
@@ -179,7 +177,7 @@ MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference) 
     pairs = PairUp(a, b, t, kPairDistance);
 
     // Minutiae of each side that lie where the other side was seen.
-    const Bounds areaA = AreaOf(probe, a), areaB = AreaOf(reference, b);
+    const Bounds areaA = AreaOf(probe, a, frame), areaB = AreaOf(reference, b, frame);
     int inB = 0, inA = 0;
     for (const Point& p : a) {
         float x, y;
@@ -207,7 +205,15 @@ MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference) 
     return result;
 }
 
-std::optional<FeatureSet> MergeIntoTemplate(const FeatureSet& base, const std::vector<const FeatureSet*>& additions) {
+std::optional<MatchResult> MatchFeatureBuffers(std::span<const uint8_t> probe, std::span<const uint8_t> reference, ImageSize frame) {
+    const auto p = DecodeFeatures(probe);
+    const auto r = DecodeFeatures(reference);
+    if (!p || !r) return std::nullopt;
+    return MatchFeatures(*p, *r, frame);
+}
+
+std::optional<FeatureSet> MergeIntoTemplate(const FeatureSet& base, const std::vector<const FeatureSet*>& additions, ImageSize frame) {
+    const float centreX = frame.CentreX(), centreY = frame.CentreY();
     struct Accumulated {
         float x, y, dx, dy;  // position sums and direction vector sum
         int support;
@@ -221,16 +227,16 @@ std::optional<FeatureSet> MergeIntoTemplate(const FeatureSet& base, const std::v
                        std::sin(m.direction) * static_cast<float>(support), support, m.weight, m.bifurcation});
     }
     for (const FeatureSet* add : additions) {
-        const MatchResult mr = MatchFeatures(*add, base);
+        const MatchResult mr = MatchFeatures(*add, base, frame);
         if (!mr.matched) return std::nullopt;
         const Transform t = MakeTransform(mr.alignment.rotation, mr.alignment.tx, mr.alignment.ty);
         std::vector<uint8_t> paired(add->minutiae.size(), 0);
         for (auto [i, j] : mr.pairs) {
             const Minutia& m = add->minutiae[static_cast<size_t>(i)];
             float x, y;
-            t.Apply({m.x - kCentreX, m.y - kCentreY, 0}, x, y);
+            t.Apply({m.x - centreX, m.y - centreY, 0}, x, y);
             Accumulated& a = acc[static_cast<size_t>(j)];
-            a.x += x + kCentreX; a.y += y + kCentreY;
+            a.x += x + centreX; a.y += y + centreY;
             a.dx += std::cos(m.direction + t.rot); a.dy += std::sin(m.direction + t.rot);
             a.support += 1;
             paired[static_cast<size_t>(i)] = 1;
@@ -239,8 +245,8 @@ std::optional<FeatureSet> MergeIntoTemplate(const FeatureSet& base, const std::v
             if (paired[i]) continue;
             const Minutia& m = add->minutiae[i];
             float x, y;
-            t.Apply({m.x - kCentreX, m.y - kCentreY, 0}, x, y);
-            acc.push_back({x + kCentreX, y + kCentreY, std::cos(m.direction + t.rot), std::sin(m.direction + t.rot), 1, m.weight, m.bifurcation});
+            t.Apply({m.x - centreX, m.y - centreY, 0}, x, y);
+            acc.push_back({x + centreX, y + centreY, std::cos(m.direction + t.rot), std::sin(m.direction + t.rot), 1, m.weight, m.bifurcation});
         }
     }
     // Confirmed minutiae first; unconfirmed ones only fill the space left when
@@ -269,4 +275,4 @@ std::optional<FeatureSet> MergeIntoTemplate(const FeatureSet& base, const std::v
     return out;
 }
 
-}  // namespace halvard::sim
+}  // namespace halvard::fingerprint

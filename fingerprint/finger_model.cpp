@@ -11,7 +11,7 @@
 
 #include "rng.h"
 
-namespace halvard::sim {
+namespace halvard::fingerprint {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
@@ -309,4 +309,4 @@ std::shared_ptr<const FingerModel> CachedFingerModel(uint64_t seed, int32_t fing
     return model;
 }
 
-}  // namespace halvard::sim
+}  // namespace halvard::fingerprint

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
-namespace halvard::sim {
+namespace halvard::fingerprint {
 namespace {
 
 constexpr uint8_t kMagic0 = 'H';
@@ -32,6 +33,12 @@ float NormalizeDirection(float a) {
     a = std::fmod(a, kTwoPi);
     if (a < 0) a += kTwoPi;
     return a >= kTwoPi ? 0.0f : a;
+}
+
+FeatureSet MakeCaptureFeatures(std::vector<Minutia> minutiae) {
+    std::stable_sort(minutiae.begin(), minutiae.end(), [](const Minutia& a, const Minutia& b) { return a.weight > b.weight; });
+    if (minutiae.size() > static_cast<size_t>(kMaxMinutiae)) minutiae.resize(static_cast<size_t>(kMaxMinutiae));
+    return FeatureSet{FeatureKind::Capture, std::move(minutiae)};
 }
 
 int EncodeFeatures(const FeatureSet& set, std::span<uint8_t, kFeatureBufferBytes> out) {
@@ -80,4 +87,4 @@ std::optional<FeatureSet> DecodeFeatures(std::span<const uint8_t> bytes) {
     return set;
 }
 
-}  // namespace halvard::sim
+}  // namespace halvard::fingerprint

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace halvard::sim {
+namespace halvard::fingerprint {
 
 constexpr uint64_t MixSeed(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -45,4 +45,4 @@ private:
     uint64_t a_, b_;
 };
 
-}  // namespace halvard::sim
+}  // namespace halvard::fingerprint

@@ -17,14 +17,14 @@
 #include <span>
 #include <vector>
 
-#include "geometry.h"
+#include "image_size.h"
 
-namespace halvard::sim {
+namespace halvard::fingerprint {
 
 enum class FeatureKind : uint8_t { Capture = 1, Template = 2 };
 
 struct Minutia {
-    float x = 0;         // pixels
+    float x = 0;         // pixels of the capture frame
     float y = 0;
     float direction = 0; // radians, [0, 2*pi)
     bool bifurcation = false;
@@ -40,6 +40,11 @@ inline constexpr int kFeatureHeaderBytes = 8;
 inline constexpr int kMinutiaRecordBytes = 6;
 inline constexpr int kMaxMinutiae = (kFeatureBufferBytes - kFeatureHeaderBytes) / kMinutiaRecordBytes;  // 82
 
+// The features of one capture from the minutiae an extractor found: the best
+// (highest weight) first, at most kMaxMinutiae, so the buffer limit drops the
+// weakest.
+FeatureSet MakeCaptureFeatures(std::vector<Minutia> minutiae);
+
 // Encodes at most kMaxMinutiae minutiae (the first ones) into out, which must
 // hold kFeatureBufferBytes; returns the number of bytes written.
 int EncodeFeatures(const FeatureSet& set, std::span<uint8_t, kFeatureBufferBytes> out);
@@ -51,4 +56,4 @@ std::optional<FeatureSet> DecodeFeatures(std::span<const uint8_t> bytes);
 float WrapAngle(float a);          // to (-pi, pi]
 float NormalizeDirection(float a); // to [0, 2*pi)
 
-}  // namespace halvard::sim
+}  // namespace halvard::fingerprint

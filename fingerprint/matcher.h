@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "feature_set.h"
+#include "image_size.h"
 
-namespace halvard::sim {
+namespace halvard::fingerprint {
 
 inline constexpr int kAcceptScore = 20;      // score at which two sets match
 inline constexpr int kMinPairedMinutiae = 9; // and at least this many pairs
@@ -32,11 +34,16 @@ struct MatchResult {
     std::vector<std::pair<int, int>> pairs;  // (probe index, template index)
 };
 
-MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference);
+// frame: the frame both sets' minutiae are in (a capture covers all of it).
+MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference, ImageSize frame);
+
+// The same for two feature buffers (the 500-byte layout); nullopt when either
+// does not hold a valid feature set.
+std::optional<MatchResult> MatchFeatureBuffers(std::span<const uint8_t> probe, std::span<const uint8_t> reference, ImageSize frame);
 
 // Merges `addition` into `base` (a capture or template) after aligning it;
 // nullopt when the two cannot be aligned. Minutiae seen in both gain support;
 // the result keeps the best supported ones, at most kMaxMinutiae.
-std::optional<FeatureSet> MergeIntoTemplate(const FeatureSet& base, const std::vector<const FeatureSet*>& additions);
+std::optional<FeatureSet> MergeIntoTemplate(const FeatureSet& base, const std::vector<const FeatureSet*>& additions, ImageSize frame);
 
-}  // namespace halvard::sim
+}  // namespace halvard::fingerprint

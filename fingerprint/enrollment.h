@@ -1,0 +1,44 @@
+// Enrollment: three captures of one finger merged into one template, or the
+// reason they were refused.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "feature_set.h"
+#include "image_size.h"
+
+namespace halvard::fingerprint {
+
+// How an enrollment treats its captures (the sensor's enrollment type).
+enum class EnrollType : int32_t {
+    Rolling = 22,        // a capture that does not fit: the oldest is dropped, start over otherwise
+    ThreeCaptures = 23,  // all three must agree; the odd one is named
+    TwoCaptures = 24,    // the first two must agree; the third slot repeats the second
+};
+
+// Why captures were refused.
+enum class EnrollRefusal : int32_t {
+    None = 0,
+    NoAgreement,  // no two agree (type 24: the two do not)
+    FirstOdd,     // the first capture does not fit the others
+    SecondOdd,
+    ThirdOdd,
+};
+
+// A capture needs this many minutiae to take part.
+inline constexpr int kMinEnrollMinutiae = 12;
+
+struct EnrollOutcome {
+    std::optional<FeatureSet> templ;  // the merged template when accepted
+    EnrollRefusal refusal = EnrollRefusal::None;
+};
+
+// Merges the three slots (feature buffers, each read up to kEnrollSlotBytes)
+// into a template. A slot that is not a feature set, or has too few minutiae,
+// never agrees with another one.
+EnrollOutcome CreateEnrollmentTemplate(const std::array<std::span<const uint8_t>, 3>& slots, EnrollType type, ImageSize frame);
+
+}  // namespace halvard::fingerprint

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and uses it as a user would: the
+# command line without a display, the window on a virtual X server, the
+# desktop entry and metainfo through their validators; then builds the Debian
+# package and checks its contents, its dependencies and the unpacked program.
+#   install_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+app_id=org.halvard.Halvard
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "-- $*"; }
+
+# Neither a display nor the simulated sensor's control socket is wanted for
+# the command-line checks.
+headless() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= HALVARD_SIM_CONTROL=off "$@"; }
+
+check_program() {  # the installed or unpacked root's bin/halvard
+  local halvard=$1
+  step "$halvard --version / --help / --list-devices"
+  [[ $(headless "$halvard" --version) == "halvard 1.1" ]] || fail "--version"
+  local help
+  help=$(headless "$halvard" --help) || fail "--help exits non-zero"
+  for option in --sensor-module --list-devices --help --version; do
+    grep -q -- "$option" <<<"$help" || fail "--help does not mention $option"
+  done
+  local devices
+  devices=$(headless "$halvard" --list-devices) || fail "--list-devices with a simulated device"
+  grep -q "^0" <<<"$devices" || fail "--list-devices lists no device 0: $devices"
+  if HALVARD_SIM_DEVICES=0 headless "$halvard" --list-devices >/dev/null; then
+    fail "--list-devices without devices exits 0"
+  fi
+}
+
+prefix=$work/prefix
+step "cmake --install into $prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/halvard bin/halvard-simctl lib/halvard/libhalvard-sensor-sim.so \
+    share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
+    share/icons/hicolor/scalable/apps/$app_id.svg share/man/man1/halvard.1.gz \
+    share/doc/halvard/README.md share/doc/halvard/LICENSE; do
+  [[ -f $prefix/$file ]] || fail "not installed: $file"
+done
+for size in 16 24 32 48 64 128 256; do
+  png=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+  [[ -f $png ]] || fail "no ${size}px icon"
+  [[ $(file -b "$png") == "PNG image data, $size x $size, 8-bit/color RGBA, non-interlaced" ]] || fail "$png: $(file -b "$png")"
+done
+check_program "$prefix/bin/halvard"
+
+step "desktop entry and metainfo validate"
+desktop-file-validate "$prefix/share/applications/$app_id.desktop"
+appstreamcli validate --no-net --explain "$prefix/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
+  appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
+man --warnings -l "$prefix/share/man/man1/halvard.1.gz" 2>&1 >/dev/null | (! grep .) || fail "manual page warnings"
+
+step "the installed window on a virtual X server"
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display
+(cd "$work" && HALVARD_SIM_CONTROL=off exec "$prefix/bin/halvard") &
+app=$!
+pids+=($app)
+window() {  # the first visible window of that name, waiting for it
+  local ids
+  ids=$(timeout 20 xdotool search --sync --onlyvisible --name "$1") && echo "${ids%%$'\n'*}"
+}
+start=$(window "Corvane Fingerprint Sensor UT Tool") || fail "no start-up dialog"
+xdotool key --window "$start" Return
+main=$(window "Corvane Fingerprint Sensor USB Device UnitTest Tool") || fail "no main window"
+has_icon() { [[ $(xprop -id "$main" _NET_WM_ICON 2>/dev/null) == *"Icon (16 x 16)"* ]]; }
+for _ in $(seq 50); do has_icon && break; sleep 0.1; done
+has_icon || fail "the main window has no icon"
+# The session ending (SIGTERM) closes the window as the engineer would.
+kill -TERM "$app"
+status=0
+timeout 20 tail --pid="$app" -f /dev/null || fail "the window did not close"
+wait "$app" || status=$?
+pids=("${pids[@]/$app}")
+[[ $status -eq 0 ]] || fail "the window's run ended with status $status"
+unset DISPLAY
+
+step "Debian package"
+(cd "$build" && cpack -G DEB -B "$work/package" >/dev/null)
+deb=$(ls "$work"/package/halvard_1.1_*.deb)
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for file in ./usr/bin/halvard ./usr/lib/halvard/libhalvard-sensor-sim.so ./usr/share/applications/$app_id.desktop \
+    ./usr/share/metainfo/$app_id.metainfo.xml ./usr/share/man/man1/halvard.1.gz; do
+  grep -qx -- "$file" <<<"$contents" || fail "the package lacks $file"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for dependency in libc6 libqt6widgets6 qt6-qpa-plugins; do
+  grep -q "\b$dependency\b" <<<"$depends" || fail "the package does not depend on $dependency: $depends"
+done
+if [[ -f $build/bin/libhalvard-sensor-fprint.so ]]; then
+  grep -q "\blibfprint-2-2\b" <<<"$depends" || fail "the package does not depend on libfprint-2-2: $depends"
+fi
+dpkg-deb -x "$deb" "$work/root"
+check_program "$work/root/usr/bin/halvard"
+echo "install test passed"
