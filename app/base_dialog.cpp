@@ -19,11 +19,11 @@
 
 using platform::qt::FromLatin1;
 
-CBaseDialog::CBaseDialog(std::vector<pages::CBasePage*> pages, int initialPage, platform::Dispatcher& dispatcher,
-                         platform::MessageBoxPresenter& boxes, QWidget* parent)
+CBaseDialog::CBaseDialog(app::Shell& shell, platform::Dispatcher& dispatcher, platform::MessageBoxPresenter& boxes,
+                         QWidget* parent)
     : QMainWindow(parent),
-      pages_(std::move(pages)),
-      views_(pages_.size(), nullptr),
+      shell_(shell),
+      views_(app::Shell::kPageCount, nullptr),
       dispatcher_(dispatcher),
       boxes_(boxes),
       tabs_(new QTabWidget(this)) {
@@ -50,19 +50,21 @@ CBaseDialog::CBaseDialog(std::vector<pages::CBasePage*> pages, int initialPage, 
 
     // Each tab scrolls its page when the screen is smaller than the page.
     const QSignalBlocker quiet(tabs_);
-    for (auto* page : pages_) {
+    for (int i = 0; i < app::Shell::kPageCount; ++i) {
         auto* area = new QScrollArea;
         area->setFrameShape(QFrame::NoFrame);
         area->setWidgetResizable(false);
-        tabs_->addTab(area, FromLatin1(res::LoadDialog(page->Traits().dialogId).caption));
+        tabs_->addTab(area, FromLatin1(res::LoadDialog(shell_.Page(i)->Traits().dialogId).caption));
     }
-    tabs_->setCurrentIndex(std::clamp(initialPage, 0, int(pages_.size()) - 1));
-    connect(tabs_, &QTabWidget::currentChanged, this, &CBaseDialog::ActivatePage);
+    tabs_->setCurrentIndex(shell_.CurrentPage());
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { shell_.Activate(index); });
     FitToPage();
+    shell_.SetView(this);
 }
 
 CBaseDialog::~CBaseDialog() {
-    for (int i = 0; i < int(views_.size()); ++i) DestroyPageView(i);
+    shell_.SetView(nullptr);
+    for (int i = 0; i < int(views_.size()); ++i) RemovePageWindow(i);
 }
 
 platform::qt::DevicePageView* CBaseDialog::PageView(int index) const {
@@ -70,9 +72,8 @@ platform::qt::DevicePageView* CBaseDialog::PageView(int index) const {
 }
 
 void CBaseDialog::FitToPage() {
-    if (pages_.empty()) return;
     // All pages share one size; the window opens large enough to show a page whole.
-    const res::DialogTemplate& templ = res::LoadDialog(pages_.front()->Traits().dialogId);
+    const res::DialogTemplate& templ = res::LoadDialog(shell_.Page(0)->Traits().dialogId);
     const auto units = platform::qt::DialogUnits::Of(platform::qt::DialogFont(templ));
     QSize page(units.X(templ.size.width), units.Y(templ.size.height));
     if (const QScreen* screen = this->screen()) {
@@ -82,20 +83,16 @@ void CBaseDialog::FitToPage() {
     for (int i = 0; i < tabs_->count(); ++i) tabs_->widget(i)->setMinimumSize(page);
 }
 
-void CBaseDialog::ActivatePage(int index) {
-    if (index < 0 || index >= int(pages_.size())) return;
-    pages::CBasePage& page = *pages_[std::size_t(index)];
-    if (views_[std::size_t(index)] == nullptr) {
-        auto* view = new platform::qt::DevicePageView(page.CreatePageWindow());
-        view->setFixedSize(view->sizeHint());
-        static_cast<QScrollArea*>(tabs_->widget(index))->setWidget(view);
-        views_[std::size_t(index)] = view;
-        page.OnInitDialog();
-    }
-    page.OnSetActive();
+void CBaseDialog::ShowPageWindow(int index, platform::Window& window) {
+    if (index < 0 || index >= int(views_.size()) || views_[std::size_t(index)] != nullptr) return;
+    auto* view = new platform::qt::DevicePageView(window);
+    view->setFixedSize(view->sizeHint());
+    static_cast<QScrollArea*>(tabs_->widget(index))->setWidget(view);
+    views_[std::size_t(index)] = view;
 }
 
-void CBaseDialog::DestroyPageView(int index) {
+void CBaseDialog::RemovePageWindow(int index) {
+    if (index < 0 || index >= int(views_.size())) return;
     auto*& view = views_[std::size_t(index)];
     if (view == nullptr) return;
     delete static_cast<QScrollArea*>(tabs_->widget(index))->takeWidget();
@@ -104,19 +101,16 @@ void CBaseDialog::DestroyPageView(int index) {
 
 int CBaseDialog::RunModalLoop() {
     show();
-    ActivatePage(tabs_->currentIndex());
-    if (!ended_) {
+    shell_.Activate(tabs_->currentIndex());
+    if (!shell_.Ended()) {
         loopRunning_ = true;
-        result_ = loop_.exec();
+        loop_.exec();
         loopRunning_ = false;
     }
-    return result_;
+    return shell_.Result();
 }
 
 void CBaseDialog::EndLoop(int result) {
-    if (ended_) return;
-    ended_ = true;
-    result_ = result;
     if (loopRunning_) loop_.exit(result);
 }
 
@@ -133,18 +127,15 @@ void CBaseDialog::SaveLog() {
 
 void CBaseDialog::SaveLogTo(const QString& fileName) {
     const int index = tabs_->currentIndex();
-    if (index < 0 || index >= int(pages_.size()) || !pages_[std::size_t(index)]->HasWindow()) return;
+    pages::CBasePage* page = shell_.Page(index);
+    if (page == nullptr || !page->HasWindow()) return;
     const std::filesystem::path path(QFile::encodeName(fileName).toStdString());
-    if (const auto problem = pages::SaveLog(*pages_[std::size_t(index)], path))
+    if (const auto problem = pages::SaveLog(*page, path))
         boxes_.ShowWarning(res::LoadString(IDS_APP_TITLE), *problem);
 }
 
 void CBaseDialog::closeEvent(QCloseEvent* event) {
-    // The window stays; closing runs the Cancel action of every page that has
-    // a window, and the first of them ends the loop.
+    // The window stays until the pages are released; the shell ends the loop.
     event->ignore();
-    for (std::size_t i = 0; i < pages_.size(); ++i)
-        if (views_[i] != nullptr && pages_[i]->HasWindow()) pages_[i]->OnCancel();
-    // A window that cannot be closed would be worse than a loop ended without a page.
-    EndLoop(2);
+    shell_.Close();
 }

@@ -1,27 +1,27 @@
-// The main window: the three device pages as tabs, a File menu whose Save Log
-// command writes the current page's log to a file, a Help menu with the About
-// command, and a modal loop that runs until a page ends it.
-//
-// A page's window and set-up are created the first time its tab is shown;
-// every showing of a tab is an activation of its page.
+// The main window, the Qt view of the shell (app/shell.h): the three device
+// pages as tabs, a File menu whose Save Log command writes the current page's
+// log to a file, a Help menu with the About command, and a modal loop that
+// runs until the shell ends it. Showing a tab activates its page in the shell,
+// the close box closes the shell; when a page shows for the first time the
+// shell asks for its view here.
 #pragma once
 
 #include <QEventLoop>
 #include <QMainWindow>
 #include <vector>
 
-#include "pages/base_page.h"
+#include "app/shell.h"
 #include "platform/qt/device_page_view.h"
 
 class QAction;
 class QTabWidget;
 
-class CBaseDialog : public QMainWindow {
+class CBaseDialog : public QMainWindow, public app::ShellView {
     Q_OBJECT
 public:
-    // pages in tab order; initialPage is clamped to them (-1 counts as 0).
-    CBaseDialog(std::vector<pages::CBasePage*> pages, int initialPage, platform::Dispatcher& dispatcher,
-                platform::MessageBoxPresenter& boxes, QWidget* parent = nullptr);
+    // A tab for each of the shell's pages; the shell's current page is shown first.
+    CBaseDialog(app::Shell& shell, platform::Dispatcher& dispatcher, platform::MessageBoxPresenter& boxes,
+                QWidget* parent = nullptr);
     ~CBaseDialog() override;
 
     QTabWidget* Tabs() const { return tabs_; }
@@ -29,12 +29,9 @@ public:
     // The view of the page at a tab index, or nullptr while the page was never shown.
     platform::qt::DevicePageView* PageView(int index) const;
 
-    // Shows the window, sets up the initial page and runs the loop until a page ends it.
+    // Shows the window, activates the current page and runs the loop until the
+    // shell ends it; returns the shell's result.
     int RunModalLoop();
-    // Ends the loop with result; only the first call counts.
-    void EndLoop(int result);
-    // The page's window goes with the page: remove its view before the page is deleted.
-    void DestroyPageView(int index);
     void ShowAbout();
     QAction* SaveLogAction() const { return saveLogAction_; }
     // Asks for a file name, then saves the current page's log there.
@@ -42,14 +39,18 @@ public:
     // Saves the current page's log to the file; a failure is shown in a message box.
     void SaveLogTo(const QString& fileName);
 
+    // ShellView.
+    void ShowPageWindow(int index, platform::Window& window) override;
+    void RemovePageWindow(int index) override;
+    void EndLoop(int result) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void ActivatePage(int index);
     void FitToPage();
 
-    std::vector<pages::CBasePage*> pages_;
+    app::Shell& shell_;
     std::vector<platform::qt::DevicePageView*> views_;
     platform::Dispatcher& dispatcher_;
     platform::MessageBoxPresenter& boxes_;
@@ -58,6 +59,4 @@ private:
     QAction* saveLogAction_ = nullptr;
     QEventLoop loop_;
     bool loopRunning_ = false;
-    bool ended_ = false;
-    int result_ = 0;
 };

@@ -1,15 +1,15 @@
-// The application: start-up dialog, main window with the three device pages,
-// and the ordered shutdown.
+// The application: the start-up dialog, then the shell (app/shell.h) with its
+// Qt main window, and the shell's ordered shutdown. This class supplies the Qt
+// platform (dispatcher, message boxes, pointer) and the windows.
 #pragma once
 
 #include <QPointer>
-#include <array>
 #include <functional>
 #include <memory>
 
 #include "app/base_dialog.h"
 #include "app/device_select_dialog.h"
-#include "pages/base_page.h"
+#include "app/shell.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/x11_pointer_injector.h"
@@ -32,7 +32,8 @@ public:
 
     // While the main window runs.
     CBaseDialog* Sheet() const { return sheet_.get(); }
-    pages::CBasePage* Page(int index) const;  // 0 HT420, 1 KV560, 2 Attunement
+    pages::CBasePage* Page(int index) const { return shell_.Page(index); }  // 0 HT420, 1 KV560, 2 Attunement
+    app::Shell& Shell() { return shell_; }
     platform::Dispatcher& Dispatcher() { return dispatcher_; }
     platform::MessageBoxPresenter& Boxes() { return boxes_; }
 
@@ -48,9 +49,8 @@ private:
     platform::qt::QtDispatcher dispatcher_;
     platform::qt::QtMessageBoxes boxes_;
     platform::qt::X11PointerInjector pointer_;
-    pages::PageServices services_;
-    std::array<std::unique_ptr<pages::CBasePage>, 3> pages_;
-    std::unique_ptr<CBaseDialog> sheet_;
+    app::Shell shell_;
+    std::unique_ptr<CBaseDialog> sheet_;  // goes before the shell
     bool mainWindowShown_ = false;
     int loopResult_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "imaging/image_display.h"
 #include "pages/base_page.h"
+#include "sdk/sensor_modes.h"
 
 namespace capture {
 
@@ -24,15 +25,9 @@ std::optional<std::string_view> VerdictText(int32_t verdict) {
     return kVerdictTexts[static_cast<std::size_t>(verdict)];
 }
 
-TagText WritableTag() {
-    TagText tag{};
-    std::copy(std::begin(sdk::kTag), std::end(sdk::kTag), tag.begin());
-    return tag;
-}
-
 bool PageGone(pages::CBasePage& page) { return page.GetDispatcher().IsShutDown(); }
 
-bool DrawsImageDirectly(const pages::CBasePage& page) { return page.Kind() != pages::PageKind::HT420; }
+bool DrawsImageDirectly(const pages::CBasePage& page) { return page.Traits().drawsImageDirectly; }
 
 CaptureSession::CaptureSession(pages::CBasePage& page)
     : page_(page),
@@ -43,8 +38,7 @@ CaptureSession::CaptureSession(pages::CBasePage& page)
       captureBuffer_(kCaptureHeaderSize + std::size_t(width_) * height_ + kCaptureSpareSize) {}
 
 void CaptureSession::RegisterCaptureBuffer() {
-    int32_t registerBuffer = 0;
-    page_.Sdk().QRVHT330SetMode(sdk::mode::kImage, &registerBuffer, captureBuffer_.data());
+    sdk::RegisterCaptureBuffer(page_.Sdk(), captureBuffer_.data());
 }
 
 std::uint16_t CaptureSession::HeaderWidth() const {
@@ -77,8 +71,7 @@ void CaptureSession::ShowImage() {
         imaging::DrawImageDisplay(page_.Wnd(), imaging::kBoxX, imaging::kBoxY);
         return;
     }
-    int32_t zero = 0;
-    page_.Sdk().QRVHT330SetMode(sdk::mode::kHt420Pixels, &zero, captureBuffer_.data() + kCaptureHeaderSize);
+    sdk::PassPixels(page_.Sdk(), captureBuffer_.data() + kCaptureHeaderSize);
 }
 
 void CaptureSession::ShowFailure() {
@@ -87,17 +80,9 @@ void CaptureSession::ShowFailure() {
     imaging::DrawImageDisplay(page_.Wnd(), imaging::kBoxX, imaging::kBoxY);
 }
 
-int32_t CaptureSession::QueryFrameRate() {
-    int32_t frameRate = 0;
-    page_.Sdk().QRVHT330SetMode(sdk::mode::kFrameRate, &frameRate, Tag());
-    return frameRate;
-}
+int32_t CaptureSession::QueryFrameRate() { return sdk::FrameRate(page_.Sdk()); }
 
-int32_t CaptureSession::QueryVerdict() {
-    int32_t verdict = 0;
-    page_.Sdk().QRVHT330SetMode(sdk::mode::kSwipeVerdict, &verdict, Tag());
-    return verdict;
-}
+int32_t CaptureSession::QueryVerdict() { return sdk::SwipeVerdict(page_.Sdk()); }
 
 void CaptureSession::PublishFeatures() {
     auto& store = page_.State().store;

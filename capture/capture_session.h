@@ -38,10 +38,6 @@ bool PageGone(pages::CBasePage& page);
 // once; the HT420 loops pass the pixels on with code 777 and repaint the page.
 bool DrawsImageDirectly(const pages::CBasePage& page);
 
-// A writable copy of the fixed text several control codes take in p2.
-using TagText = std::array<char, sizeof(sdk::kTag)>;
-TagText WritableTag();
-
 // The result of one capture as the page judges it.
 struct CaptureResult {
     bool ok = false;
@@ -82,8 +78,6 @@ public:
     // Sets only the page's feature length (a run starts with none).
     void PublishFeatureLength(int32_t length);
 
-    void* Tag() { return tag_.data(); }
-
 private:
     std::span<const std::uint8_t> Pixels() const;
 
@@ -95,7 +89,6 @@ private:
     std::vector<std::uint8_t> captureBuffer_;
     pages::FeatureBytes features_{};
     int32_t featureLength_ = 0;
-    TagText tag_ = WritableTag();
 };
 
 // Logs that the run's buffers for the page's image size do not fit in memory.

@@ -1,12 +1,13 @@
 #include "device/device_check.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "device/mode_tag.h"
 #include "pages/base_page.h"
 #include "platform/format.h"
 #include "resources/resource_ids.h"
+#include "sdk/sensor_modes.h"
 
 namespace device {
 
@@ -14,20 +15,7 @@ namespace {
 
 using pages::CBasePage;
 
-// How the pages differ in StartQRV: the KV560 pages re-open the chosen device
-// and box an open failure; the HT420 page only lists the device count.
-struct QrvBehaviour {
-    const char* countLine;
-    bool reopensChosenDevice;
-    bool boxesOpenFailure;
-};
-
-constexpr QrvBehaviour kKv560Pages{"Total device count = %d\r\n", true, true};
-constexpr QrvBehaviour kHt420Page{"total device no.= %d\r\n", false, false};
-
-const QrvBehaviour& BehaviourOf(const CBasePage& page) {
-    return page.Kind() == pages::PageKind::HT420 ? kHt420Page : kKv560Pages;
-}
+const pages::QrvTraits& BehaviourOf(const CBasePage& page) { return page.Traits().qrv; }
 
 constexpr std::string_view kCommandFail = "QRVHT330SetMode() Command Fail!";
 
@@ -63,8 +51,7 @@ int32_t ChosenDevice(CBasePage& page, int32_t count) {
 void ReopenChosenDevice(CBasePage& page, int32_t count) {
     int32_t device = ChosenDevice(page, count);
     page.AppendLog(platform::Format("Setected Device No= %d\r\n", device));
-    int32_t select = 1;
-    if (page.Sdk().QRVHT330SetMode(sdk::mode::kSelectDevice, &select, &device) == 0) {
+    if (!sdk::SelectDevice(page.Sdk(), device)) {
         page.AppendLog(kCommandFail);
         return;
     }
@@ -83,17 +70,16 @@ void OnExist(CBasePage& page) {
 void OnStartQrv(CBasePage& page) {
     page.OnClear();
     OpenSensor(page);
-    int32_t count = 0;
-    ModeTag tag = MakeModeTag();
     // A failed count query stops here on every page: a count line would show a
     // count the library never delivered.
-    if (page.Sdk().QRVHT330SetMode(sdk::mode::kDeviceCount, &count, tag.data()) == 0) {
+    const std::optional<int32_t> count = sdk::DeviceCount(page.Sdk());
+    if (!count) {
         page.AppendLog(kCommandFail);
         return;
     }
-    const QrvBehaviour& behaviour = BehaviourOf(page);
-    page.AppendLog(platform::Format(behaviour.countLine, count));
-    if (behaviour.reopensChosenDevice) ReopenChosenDevice(page, count);
+    const pages::QrvTraits& behaviour = BehaviourOf(page);
+    page.AppendLog(platform::Format(behaviour.countLine, *count));
+    if (behaviour.reopensChosenDevice) ReopenChosenDevice(page, *count);
 }
 
 }  // namespace device

@@ -14,8 +14,8 @@ void AddDeviceCommands(pages::CommandTable& table, const pages::PageTraits& trai
     table.OnClicked(IDC_LED_OFF, OnLedOff);
     table.OnClicked(IDC_LED_BLINK, OnLedBlink);
     table.OnClicked(IDC_IS_LED_ENABLE, OnIsLedEnable);
-    // The HT420 page's LED selection is disabled, empty and has no handler.
-    if (traits.kind != pages::PageKind::HT420)
+    // A page without the LED selection (HT420) has it disabled, empty and without handler.
+    if (traits.led.hasSelection)
         table.Add(IDC_LED_SELECT, platform::Notification::SelChange, OnLedSelectionChange);
 }
 

@@ -5,6 +5,7 @@
 
 #include "pages/base_page.h"
 #include "resources/resource_ids.h"
+#include "sdk/sensor_modes.h"
 
 namespace device {
 
@@ -18,9 +19,7 @@ void RunBlinkThread(const sdk::SensorLibrary& library, const std::atomic<int>& r
     do {
         on = !on;
         // Fresh arguments for every call, whatever the library left in them.
-        std::int32_t hold = kLedStateHoldMs;
-        std::array<std::uint8_t, 2> state{0, static_cast<std::uint8_t>(on ? 1 : 0)};
-        library.QRVHT330SetMode(sdk::mode::kLedState, &hold, state.data());
+        sdk::SetLedState(library, on, kLedStateHoldMs);
     } while (run.load() != 0);
 }
 

@@ -5,9 +5,9 @@
 
 #include "device/led_blink_thread.h"
 #include "device/led_mask.h"
-#include "device/mode_tag.h"
 #include "pages/base_page.h"
 #include "resources/resource_ids.h"
+#include "sdk/sensor_modes.h"
 
 namespace device {
 
@@ -15,18 +15,19 @@ namespace {
 
 using pages::CBasePage;
 
-// How the pages differ in LED control.
-struct LedBehaviour {
-    bool blinksInSoftware;
-    std::int32_t notImplementedReason;  // the failure reason of a library without the LED query
-    std::string_view notImplementedNote;
+// How a library without the LED query answers, in each result convention:
+// the failure reason and the note the page adds to the failure line.
+struct NotImplementedAnswer {
+    std::int32_t reason;
+    std::string_view note;
 };
 
-constexpr LedBehaviour kKv560Pages{false, 120, " the function is not implemented"};
-constexpr LedBehaviour kHt420Page{true, -301, ", the function is not implemented"};
+constexpr NotImplementedAnswer kSignedNotImplemented{120, " the function is not implemented"};
+constexpr NotImplementedAnswer kTranslatedNotImplemented{-301, ", the function is not implemented"};
 
-const LedBehaviour& BehaviourOf(const CBasePage& page) {
-    return page.Kind() == pages::PageKind::HT420 ? kHt420Page : kKv560Pages;
+const NotImplementedAnswer& NotImplementedOf(const CBasePage& page) {
+    return page.Rules().Convention() == sdk::ResultConvention::Signed ? kSignedNotImplemented
+                                                                        : kTranslatedNotImplemented;
 }
 
 constexpr std::string_view kErrorPrefix = "LED:Error Code:  ";
@@ -55,7 +56,7 @@ void OnLedOn(CBasePage& page) { page.Sdk().LedSet(1); }
 void OnLedOff(CBasePage& page) { page.Sdk().LedSet(0); }
 
 void OnLedBlink(CBasePage& page) {
-    if (BehaviourOf(page).blinksInSoftware)
+    if (page.Traits().led.blinksInSoftware)
         ToggleSoftwareBlink(page);
     else
         BlinkInLibrary(page);
@@ -68,9 +69,9 @@ void OnIsLedEnable(CBasePage& page) {
         page.AppendLine(enabled != 0 ? "LED function is enabled" : "LED function is not enabled");
         return;
     }
-    const LedBehaviour& behaviour = BehaviourOf(page);
-    if (query.reason == behaviour.notImplementedReason) {
-        page.AppendLine(std::string(kErrorPrefix) + query.code + std::string(behaviour.notImplementedNote));
+    const NotImplementedAnswer& notImplemented = NotImplementedOf(page);
+    if (query.reason == notImplemented.reason) {
+        page.AppendLine(std::string(kErrorPrefix) + query.code + std::string(notImplemented.note));
         page.MessageBox("IsLEDEnable function is not implemented in this version of SDK");
         return;
     }
@@ -87,9 +88,7 @@ void OnLedSelectionChange(CBasePage& page) {
     }
     const auto mask = LedMaskOf(item);
     if (!mask) return;
-    std::int32_t value = *mask;
-    ModeTag tag = MakeModeTag();
-    page.Sdk().QRVHT330SetMode(sdk::mode::kLedMask, &value, tag.data());
+    sdk::SetLedMask(page.Sdk(), *mask);
 }
 
 }  // namespace device

@@ -31,7 +31,7 @@ struct UserNamePolicy {
 };
 
 UserNamePolicy PolicyOf(const CBasePage& page) {
-    if (page.Kind() == pages::PageKind::Attunement) return {true, kNameFieldSize - 1};
+    if (page.Traits().userNameRule == pages::UserNameRule::Refuse) return {true, kNameFieldSize - 1};
     return {false, kNameLimit};
 }
 

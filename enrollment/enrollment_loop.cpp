@@ -9,6 +9,7 @@
 #include "enrollment/enrollment_slots.h"
 #include "imaging/image_display.h"
 #include "pages/base_page.h"
+#include "sdk/sensor_modes.h"
 #include "platform/format.h"
 
 namespace enrollment {
@@ -48,9 +49,8 @@ TemplateOutcome JudgeTemplate(CBasePage& page, int32_t type, int32_t result) {
     return outcome;
 }
 
-int32_t QueryEnrollType(CBasePage& page, CaptureSession& session) {
-    int32_t type = kRequestedEnrollType;
-    page.Sdk().QRVHT330SetMode(sdk::mode::kEnrollType, &type, session.Tag());
+int32_t QueryEnrollType(CBasePage& page) {
+    const int32_t type = sdk::EnrollType(page.Sdk(), kRequestedEnrollType);
     page.AppendLine(Format("EnrollType = %d", type));
     return type;
 }
@@ -96,17 +96,14 @@ bool CaptureAndBuild(CBasePage& page, CaptureSession& session, int32_t type) {
 }
 
 void LogMinutia(CBasePage& page) {
-    int32_t minutia = 0;
-    auto tag = capture::WritableTag();
-    page.Sdk().QRVHT330SetMode(sdk::mode::kMinutia, &minutia, tag.data());
-    page.AppendLine(Format("Minutia Value = %d", minutia));
+    page.AppendLine(Format("Minutia Value = %d", sdk::Minutia(page.Sdk())));
 }
 
 void RunEnrollmentSession(CBasePage& page) {
     bool built = false;
     {
         CaptureSession session(page);
-        const int32_t type = QueryEnrollType(page, session);
+        const int32_t type = QueryEnrollType(page);
         if (!IsKnownEnrollType(type)) {
             // No slot rule exists for it: end before any capture, leaving the
             // buttons and an earlier template as they are.

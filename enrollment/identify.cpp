@@ -8,9 +8,9 @@
 #include <variant>
 
 #include "enrollment/attunement_functions.h"
-#include "enrollment/page_results.h"
 #include "enrollment/template_file.h"
 #include "pages/base_page.h"
+#include "sdk/sensor_modes.h"
 #include "platform/drawing.h"
 #include "platform/format.h"
 #include "resources/resource_ids.h"
@@ -63,22 +63,14 @@ std::variant<FeatureBytes, const char*> TakeProbe(CBasePage& page) {
     return *store.templateCopy;
 }
 
-std::int32_t MatchScore(CBasePage& page) {
-    std::int32_t score = 0;
-    std::array<char, sizeof(sdk::kTag)> tag{};
-    std::memcpy(tag.data(), sdk::kTag, sizeof(sdk::kTag));
-    page.Sdk().QRVHT330SetMode(sdk::mode::kMatchScore, &score, tag.data());
-    return score;
-}
-
 // Tries the records in file order and stops at the first the library accepts.
 ScanResult ScanRecords(CBasePage& page, TemplateFileReader& file) {
     ScanResult result;
     while (auto record = file.Next()) {
         const std::int32_t matched = page.Sdk().MatchTemplate(record->templ.data());
-        const std::int32_t score = MatchScore(page);
+        const std::int32_t score = sdk::MatchScore(page.Sdk());
         page.AppendLog(platform::Format("Score Value = %d\r\n", score));
-        if (Accepted(page, matched)) {
+        if (page.Rules().Succeeded(matched)) {
             std::vector<std::uint8_t> bytes(record->name.begin(), record->name.end());
             bytes.insert(bytes.end(), record->templ.begin(), record->templ.end());
             result.match = Match{static_cast<std::int32_t>(record->index), score, NameFromField(record->name),
@@ -140,7 +132,7 @@ void OnIdentify(CBasePage& page) {
         return;
     }
     const auto& features = std::get<FeatureBytes>(probe);
-    if (!Accepted(page, page.Sdk().IdentifyBegin(features.data()))) {
+    if (!page.Rules().Succeeded(page.Sdk().IdentifyBegin(features.data()))) {
         page.AppendLog(kIdentifyBeginFailed);
         return;
     }

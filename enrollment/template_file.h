@@ -16,9 +16,18 @@
 #include <string_view>
 #include <vector>
 
-#include "enrollment/file_handle.h"
+#include "platform/file.h"
 
 namespace enrollment {
+
+// The template file works on the platform's file module.
+using platform::ErrorText;
+using platform::FileHandle;
+using platform::FileProblem;
+using platform::OpenedFile;
+using platform::OpenRegularFile;
+using platform::ReadFull;
+using platform::WriteFull;
 
 inline constexpr char kTemplateFileName[] = "QRV.bin";
 inline constexpr std::size_t kNameFieldSize = 12;

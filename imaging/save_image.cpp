@@ -1,8 +1,8 @@
 // Saving the display as a bitmap file.
 #include <filesystem>
 
-#include "imaging/atomic_file.h"
 #include "imaging/image_display.h"
+#include "platform/file.h"
 
 namespace imaging {
 
@@ -12,7 +12,7 @@ std::optional<std::string> SaveImageDisplay(const std::filesystem::path& fileNam
     const std::vector<std::uint8_t> bytes = EncodeImageDisplay();
     if (bytes.empty()) return "cannot save " + fileName.string() + ": there is no image to save";
     if (bytes.size() == kPixelOffset) return "cannot save " + fileName.string() + ": the image has no pixels";
-    return WriteFileAtomically(fileName, bytes);
+    return platform::WriteFileAtomically(fileName, bytes);
 }
 
 }  // namespace imaging

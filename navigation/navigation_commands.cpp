@@ -12,25 +12,7 @@ namespace {
 
 using pages::CBasePage;
 
-// What the pages report when a navigation call fails. The KV560 pages judge
-// every result by its sign and show the code; the HT420 page names the
-// failure only and wants a raw 1 from the plain start.
-struct NavigationReporting {
-    std::string_view startFail;
-    std::string_view touchStartFail;
-    std::string_view terminateFail;
-    bool showsCode;
-    bool plainStartNeedsRawOne;
-};
-
-constexpr NavigationReporting kSignedPages{"Start Navigation Fail !!!", "Start Navigation Fail !!!",
-                                           "Terminate Navigation Fail !!!", true, false};
-constexpr NavigationReporting kHt420Page{"Start Navigation Fail", "Navigation Fail", "Terminate Navigation Fail",
-                                         false, true};
-
-const NavigationReporting& ReportingOf(const CBasePage& page) {
-    return page.Kind() == pages::PageKind::HT420 ? kHt420Page : kSignedPages;
-}
+const pages::NavigationTraits& ReportingOf(const CBasePage& page) { return page.Traits().navigation; }
 
 void AppendFailure(CBasePage& page, std::string_view text, const sdk::Outcome& outcome) {
     std::string line(text);
@@ -82,7 +64,7 @@ void OnStartNavigation(CBasePage& page) {
     // may have posted indicators that must not stay.
     EraseLateTouchIndicators(page);
     const int32_t result = page.Sdk().NavigationStart();
-    const NavigationReporting& reporting = ReportingOf(page);
+    const pages::NavigationTraits& reporting = ReportingOf(page);
     const sdk::Outcome started =
         reporting.plainStartNeedsRawOne ? sdk::Outcome{result == 1, {}, result} : page.Rules().Judge(result);
     if (!started.ok) {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "capture/page_setup.h"
+#include "pages/page_setup.h"
 #include "imaging/image_display.h"
 #include "pages/control_states.h"
 #include "resources/resource_ids.h"
@@ -14,11 +14,11 @@ namespace {
 constexpr char kLogHeading[] = "Sorrel Technology Inc.\r\n";
 }
 
-CBasePage::CBasePage(PageKind kind, PageServices& services)
+CBasePage::CBasePage(PageKind kind, PageServices& services, CommandTable commands)
     : traits_(TraitsOf(kind)),
       services_(services),
       rules_(traits_.convention, services.library),
-      commands_(BuildCommandTable(traits_)) {}
+      commands_(std::move(commands)) {}
 
 CBasePage::~CBasePage() {
     // Page release: the buffers, the probe copy and the image display go; the
@@ -45,18 +45,18 @@ bool CBasePage::OnInitDialog() {
     CreatePageWindow();
     if (setUp_) return true;
     setUp_ = true;
-    capture::PageSetUp(*this);
+    PageSetUp(*this);
     return true;
 }
 
 bool CBasePage::OnSetActive() {
-    capture::PageActivate(*this);
+    PageActivate(*this);
     return true;
 }
 
 void CBasePage::OnDestroy() {
     if (!window_) return;
-    capture::PageTeardown(*this);
+    PageTeardown(*this);
 }
 
 void CBasePage::OnOK() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "pages/command_table.h"
 #include "pages/page_state.h"
@@ -33,14 +34,14 @@ struct PageServices {
 
 class CBasePage {
 public:
-    CBasePage(PageKind kind, PageServices& services);
+    // commands: the page's whole command table (its own operations and every feature's).
+    CBasePage(PageKind kind, PageServices& services, CommandTable commands);
     virtual ~CBasePage();  // page release
     CBasePage(const CBasePage&) = delete;
     CBasePage& operator=(const CBasePage&) = delete;
 
     const PageTraits& Traits() const { return traits_; }
     const PageIds& Ids() const { return traits_.ids; }
-    PageKind Kind() const { return traits_.kind; }
 
     // Life of the page's window.
     bool HasWindow() const { return window_ != nullptr; }
@@ -107,20 +108,23 @@ private:
 namespace HT420_namespace {
 class CHT420Dlg : public pages::CBasePage {
 public:
-    explicit CHT420Dlg(pages::PageServices& services) : CBasePage(pages::PageKind::HT420, services) {}
+    CHT420Dlg(pages::PageServices& services, pages::CommandTable commands)
+        : CBasePage(pages::PageKind::HT420, services, std::move(commands)) {}
 };
 }  // namespace HT420_namespace
 
 namespace KV560_namespace {
 class CKV560Dlg : public pages::CBasePage {
 public:
-    explicit CKV560Dlg(pages::PageServices& services) : CBasePage(pages::PageKind::KV560, services) {}
+    CKV560Dlg(pages::PageServices& services, pages::CommandTable commands)
+        : CBasePage(pages::PageKind::KV560, services, std::move(commands)) {}
 };
 }  // namespace KV560_namespace
 
 namespace KV560L_namespace {
 class CKV560LDlg : public pages::CBasePage {
 public:
-    explicit CKV560LDlg(pages::PageServices& services) : CBasePage(pages::PageKind::Attunement, services) {}
+    CKV560LDlg(pages::PageServices& services, pages::CommandTable commands)
+        : CBasePage(pages::PageKind::Attunement, services, std::move(commands)) {}
 };
 }  // namespace KV560L_namespace

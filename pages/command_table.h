@@ -1,4 +1,6 @@
-// Routes a page's control notifications to the feature handlers.
+// Routes a page's control notifications to the feature handlers. The table is
+// built where the application is put together and handed to each page, so
+// the pages know no feature.
 #pragma once
 
 #include <functional>
@@ -29,7 +31,8 @@ private:
     std::vector<Entry> entries_;
 };
 
-// The whole command table of a page: page operations and every feature's commands.
-CommandTable BuildCommandTable(const PageTraits& traits);
+// The page's own operations: Clear and Exit. The application adds every
+// feature's commands to the same table (app/page_commands.h).
+void AddPageCommands(CommandTable& table, const PageTraits& traits);
 
 }  // namespace pages

@@ -1,4 +1,5 @@
-// What differs between the three device pages, as data.
+// What differs between the three device pages, as data: every difference is
+// a named field here, so the features never ask which page they are on.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,34 @@ struct PageIds {
     int clear;
 };
 
+// How Start, Touch and Terminate Navigation report a failure.
+struct NavigationTraits {
+    std::string_view startFail;
+    std::string_view touchStartFail;
+    std::string_view terminateFail;
+    bool showsCode;              // the failure line ends with ", ErrorCode= " and the code
+    bool plainStartNeedsRawOne;  // the plain start succeeds on a raw 1 only, unjudged
+};
+
+// What Start QRV does after the device count.
+struct QrvTraits {
+    const char* countLine;     // printf format of the device count line
+    bool reopensChosenDevice;  // selects the Steup_Value device and opens it again
+    bool boxesOpenFailure;     // an open failure also shows a message box
+};
+
+// LED control.
+struct LedTraits {
+    bool blinksInSoftware;  // a page thread toggles the LED instead of the library
+    bool hasSelection;      // the LED selection combo sets the LED mask
+};
+
+// How the User Name edit treats a name that breaks the rule.
+enum class UserNameRule {
+    WarnAndKeep,  // warn, keep the text; the record takes its first 10 characters
+    Refuse,       // restore the last accepted name; the record takes the edit's text
+};
+
 struct PageTraits {
     PageKind kind;
     int dialogId;
@@ -36,6 +65,11 @@ struct PageTraits {
     bool usesControlStateTable;          // buttons switched through UpdateControlStates
     bool hasAttunement;                  // entry table, Estimate and Learning
     std::string_view sensorName;         // in the open failure message
+    bool drawsImageDirectly;             // the page draws captures; otherwise the library does
+    UserNameRule userNameRule;
+    NavigationTraits navigation;
+    QrvTraits qrv;
+    LedTraits led;
 };
 
 const PageTraits& TraitsOf(PageKind kind);

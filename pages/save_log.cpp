@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "imaging/atomic_file.h"
 #include "pages/base_page.h"
+#include "platform/file.h"
 #include "resources/resource_ids.h"
 
 namespace pages {
@@ -13,7 +13,7 @@ std::optional<std::string> SaveLog(CBasePage& page, const std::filesystem::path&
     if (path.empty()) return std::string("The log was not saved: no file name was given.");
     const std::string& text = page.Wnd().Get(IDC_OUTPUT).text;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    if (auto error = imaging::WriteFileAtomically(path, bytes)) return "The log was not saved: " + *error + ".";
+    if (auto error = platform::WriteFileAtomically(path, bytes)) return "The log was not saved: " + *error + ".";
     return std::nullopt;
 }
 

@@ -4,14 +4,25 @@
 
 namespace sdk {
 
+namespace {
+// The one success rule of each convention.
+constexpr bool SignedSucceeds(int32_t result) { return result >= 0; }
+constexpr bool TranslationSucceeds(int32_t translated) { return translated == 1; }
+}  // namespace
+
 std::string ResultRules::HexCode(int32_t code) const {
     return platform::Format("0x%08X(%d)", static_cast<uint32_t>(code), library_.FormatSdkError(code));
+}
+
+bool ResultRules::Succeeded(int32_t result) const {
+    if (convention_ == ResultConvention::Signed) return SignedSucceeds(result);
+    return TranslationSucceeds(library_.FormatSdkError(result));
 }
 
 Outcome ResultRules::Judge(int32_t result) const {
     Outcome o;
     if (convention_ == ResultConvention::Signed) {
-        o.ok = result >= 0;
+        o.ok = SignedSucceeds(result);
         if (!o.ok) {
             o.code = HexCode(result);
             o.reason = ReasonOf(result);
@@ -19,7 +30,7 @@ Outcome ResultRules::Judge(int32_t result) const {
         return o;
     }
     const int32_t translated = library_.FormatSdkError(result);
-    o.ok = translated == 1;
+    o.ok = TranslationSucceeds(translated);
     o.reason = translated;
     if (!o.ok) o.code = std::to_string(translated);
     return o;

@@ -43,6 +43,9 @@ public:
 
     ResultConvention Convention() const { return convention_; }
 
+    // Whether an integer result succeeds, without rendering a failure code: a
+    // result that fails costs no more library calls than one that succeeds.
+    bool Succeeded(int32_t result) const;
     // An integer result; translates it at most once.
     Outcome Judge(int32_t result) const;
     // A byte result: succeeds on exactly 1.

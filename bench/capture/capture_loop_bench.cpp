@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/page_commands.h"
 #include "pages/base_page.h"
 #include "resources/resource_ids.h"
 #include "sdk/sensor_library.h"
@@ -98,7 +99,8 @@ struct BenchPage {
     testing_support::RecordingPointer pointer;
     sdk::SensorLibrary library{InstantModule()};
     pages::PageServices services{library, dispatcher, boxes, pointer, "bench", nullptr};
-    pages::CBasePage page{pages::PageKind::KV560, services};
+    pages::CBasePage page{pages::PageKind::KV560, services,
+                          app::BuildCommandTable(pages::TraitsOf(pages::PageKind::KV560))};
 
     BenchPage() {
         page.CreatePageWindow();

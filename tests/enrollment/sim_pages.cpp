@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "app/page_commands.h"
+
 namespace enrollment_test {
 
 namespace {
@@ -41,7 +43,7 @@ template <typename Fn> Fn SimPages::Control(const char* name) {
 pages::CBasePage& SimPages::Page(pages::PageKind kind) {
     auto& page = pages_[Slot(kind)];
     if (!page) {
-        page = std::make_unique<pages::CBasePage>(kind, *services_);
+        page = app::MakePage(kind, *services_);
         page->CreatePageWindow();
         page->OnInitDialog();
     }

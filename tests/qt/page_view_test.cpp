@@ -178,6 +178,23 @@ struct PaintCounter : QObject {
     }
 };
 
+TEST(PageView, UpdateWindowGoesThroughTheSameThrottle) {
+    PageViewFixture f(pages::PageKind::KV560);
+    f.OpenAndShow();
+    PaintCounter counter;
+    f.view->installEventFilter(&counter);
+    const int before = f.view->Throttle().Repaints();
+    for (int i = 0; i < 500; ++i) {
+        f.Model().Invalidate(true);
+        f.Model().UpdateWindow();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_LE(counter.paints, 1) << "a burst of updates paints at most once at once";
+    // The last request is carried out once the interval has passed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.view->Throttle().Repaints() > before; }, 2000));
+    f.view->removeEventFilter(&counter);
+}
+
 TEST(PageView, ANewImageRepaintsTheImageBoxButNotTheControls) {
     PageViewFixture f(pages::PageKind::KV560);
     f.OpenAndShow();

@@ -182,10 +182,18 @@ namespace {
 
 TEST(MainWindow, SaveLogWritesTheCurrentPagesLogOrSaysWhyNot) {
     testing_support::ScopedWorkingDirectory cwd;
-    testing_support::PageFixture f(pages::PageKind::KV560);
-    f.Open();
-    f.page->AppendLog("line\r\n");
-    CBaseDialog sheet({f.page.get()}, 0, f.dispatcher, f.boxes);
+    testing_support::FakeSensorLibrary fake;
+    sdk::SensorLibrary library(fake.Module());
+    testing_support::HeadlessDispatcher dispatcher;
+    testing_support::RecordingMessageBoxes boxes;
+    testing_support::RecordingPointer pointer;
+    app::Shell shell(library, dispatcher, boxes, pointer, "Halvard");
+    shell.OpenPages(1);
+    CBaseDialog sheet(shell, dispatcher, boxes);
+    shell.Activate(1);
+    pages::CBasePage& page = *shell.Page(1);
+    const auto log = [&page] { return page.Wnd().Get(IDC_OUTPUT).text; };
+    page.AppendLog("line\r\n");
     QAction* save = sheet.SaveLogAction();
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->shortcut(), QKeySequence(QKeySequence::Save));
@@ -193,15 +201,15 @@ TEST(MainWindow, SaveLogWritesTheCurrentPagesLogOrSaysWhyNot) {
 
     sheet.SaveLogTo(QStringLiteral("report.txt"));
     std::ifstream in("report.txt", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), f.Log());
-    EXPECT_TRUE(f.boxes.boxes.empty());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), log());
+    EXPECT_TRUE(boxes.boxes.empty());
 
-    const std::string log = f.Log();
+    const std::string before = log();
     sheet.SaveLogTo(QStringLiteral("no such folder/report.txt"));
-    ASSERT_EQ(f.boxes.boxes.size(), 1u);
-    EXPECT_EQ(f.boxes.boxes[0].caption, std::string(res::LoadString(IDS_APP_TITLE)));
-    EXPECT_NE(f.boxes.boxes[0].text.find("no such folder/report.txt"), std::string::npos) << f.boxes.boxes[0].text;
-    EXPECT_EQ(f.Log(), log);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, std::string(res::LoadString(IDS_APP_TITLE)));
+    EXPECT_NE(boxes.boxes[0].text.find("no such folder/report.txt"), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_EQ(log(), before);
 }
 
 }  // namespace

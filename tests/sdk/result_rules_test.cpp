@@ -33,6 +33,7 @@ TEST(ResultRules, IntegerResults) {
          }) {
         const auto o = c.rules.Judge(c.result);
         EXPECT_EQ(o.ok, c.ok) << c.result;
+        EXPECT_EQ(c.rules.Succeeded(c.result), c.ok) << c.result;  // the same rule without the code
         EXPECT_EQ(o.code, c.code) << c.result;
         EXPECT_EQ(o.reason, c.reason) << c.result;
     }

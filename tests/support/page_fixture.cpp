@@ -3,6 +3,8 @@
 #include <atomic>
 #include <random>
 
+#include "app/page_commands.h"
+
 namespace testing_support {
 
 ScopedWorkingDirectory::ScopedWorkingDirectory() : previous_(std::filesystem::current_path()) {
@@ -25,7 +27,7 @@ PageFixture::PageFixture(pages::PageKind kind) {
     services = std::make_unique<pages::PageServices>(pages::PageServices{
         *library, dispatcher, boxes, pointer, "Corvane Fingerprint Sensor USB Device UnitTest Tool",
         [this](int result) { endLoopResult = result; }});
-    page = std::make_unique<pages::CBasePage>(kind, *services);
+    page = app::MakePage(kind, *services);
 }
 
 PageFixture::~PageFixture() {

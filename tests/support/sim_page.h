@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/page_commands.h"
 #include "pages/base_page.h"
 #include "resources/resource_ids.h"
 #include "sdk/module_loader.h"
@@ -43,7 +44,7 @@ public:
         library = std::make_unique<sdk::SensorLibrary>(SimModule().Descriptor());
         services = std::make_unique<pages::PageServices>(pages::PageServices{
             *library, dispatcher, boxes, pointer, "Corvane Fingerprint Sensor USB Device UnitTest Tool", [](int) {}});
-        page = std::make_unique<pages::CBasePage>(kind, *services);
+        page = app::MakePage(kind, *services);
         page->CreatePageWindow();
         page->OnInitDialog();
         page->OnSetActive();

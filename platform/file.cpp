@@ -1,13 +1,14 @@
-#include "enrollment/file_handle.h"
+#include "platform/file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
-namespace enrollment {
+namespace platform {
 
 FileHandle::~FileHandle() { Close(); }
 
@@ -93,4 +94,51 @@ std::size_t WriteFull(int fd, std::span<const std::uint8_t> bytes, std::uint64_t
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
-}  // namespace enrollment
+namespace {
+
+std::string Failure(std::string_view what, const std::filesystem::path& target, int error) {
+    return std::string(what) + " " + target.string() + ": " + ErrorText(error);
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryName {
+public:
+    explicit TemporaryName(std::filesystem::path path) : path_(std::move(path)) {}
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    ~TemporaryName() {
+        if (!committed_) ::unlink(path_.c_str());
+    }
+    const std::filesystem::path& Path() const { return path_; }
+    void Commit() { committed_ = true; }
+
+private:
+    std::filesystem::path path_;
+    bool committed_ = false;
+};
+
+// A name no other writer in this process or another one picks: pid and a counter.
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+                             std::to_string(counter.fetch_add(1)) + ".tmp";
+    return target.parent_path() / name;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteFileAtomically(const std::filesystem::path& target,
+                                               std::span<const std::uint8_t> bytes) {
+    if (target.filename().empty()) return "cannot write " + target.string() + ": no file name";
+    TemporaryName temporary(TemporaryPathBeside(target));
+    FileHandle file(::open(temporary.Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.IsOpen()) return Failure("cannot create", target, errno);
+    if (WriteFull(file.Get(), bytes, 0) != bytes.size()) return Failure("cannot write", target, errno);
+    // A full disk can show up only when the file is closed.
+    if (const int error = file.Close()) return Failure("cannot write", target, error);
+    if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return Failure("cannot replace", target, errno);
+    temporary.Commit();
+    return std::nullopt;
+}
+
+}  // namespace platform

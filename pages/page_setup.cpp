@@ -1,4 +1,4 @@
-#include "capture/page_setup.h"
+#include "pages/page_setup.h"
 
 #include <array>
 #include <cstring>
@@ -8,25 +8,19 @@
 #include "pages/base_page.h"
 #include "platform/format.h"
 #include "resources/resource_ids.h"
+#include "sdk/sensor_modes.h"
 
-namespace capture {
+namespace pages {
 
 namespace {
 
-using pages::CBasePage;
 using platform::Format;
-
-void SelectModel(CBasePage& page, int32_t& first, int32_t model) {
-    first = 1;
-    page.Sdk().QRVHT330SetMode(sdk::mode::kModelOrTranslate, &first, &model);
-}
 
 // Asks the library for the Attunement learning functions. The table's words
 // are pointer-sized; its size word is the table's size in bytes.
 void BindAttunementFunctions(CBasePage& page) {
-    int32_t first = 1;
     HalvardAttunementTable table{sizeof(HalvardAttunementTable), 0, 0, 0, 0};
-    page.Sdk().QRVHT330SetMode(sdk::mode::kAttunementTable, &first, table);
+    sdk::QueryAttunementTable(page.Sdk(), table);
     auto& state = page.State().attunement;
     if (table[0] >= sizeof(HalvardAttunementTable) && table[1] >= 1) {
         state.learn = reinterpret_cast<HalvardAttunementLearnFn>(table[3]);
@@ -34,10 +28,9 @@ void BindAttunementFunctions(CBasePage& page) {
     }
 }
 
-void LogVersion(CBasePage& page, int32_t& first) {
-    // Zero unless the library answers, so a silent library shows version 0 . 0.
-    uint16_t version = 0;
-    page.Sdk().QRVHT330SetMode(sdk::mode::kVersion, &first, &version);
+void LogVersion(CBasePage& page) {
+    // A silent library shows version 0 . 0.
+    const uint16_t version = sdk::Version(page.Sdk());
     page.AppendLine(Format("SDK Version = %d . %d", static_cast<int8_t>(version & 0xFF),
                            static_cast<int8_t>(version >> 8)));
 }
@@ -53,13 +46,11 @@ void OpenSensor(CBasePage& page) {
 }
 
 void SizeImageDisplay(CBasePage& page) {
-    int32_t query = 3;
-    // Zero unless the library answers: a page with no image size captures nothing.
-    std::array<uint8_t, 4> size{};
-    page.Sdk().QRVHT330SetMode(sdk::mode::kImage, &query, size.data());
+    // A page whose library gives no image size captures nothing.
+    const sdk::ImageSize size = sdk::QueryImageSize(page.Sdk());
     auto& state = page.State();
-    state.imageWidth = static_cast<uint16_t>(size[0] | (size[1] << 8));
-    state.imageHeight = static_cast<uint16_t>(size[2] | (size[3] << 8));
+    state.imageWidth = size.width;
+    state.imageHeight = size.height;
     imaging::SetupImageDisplay(state.imageWidth, state.imageHeight);
 }
 
@@ -79,9 +70,8 @@ void PresetFields(platform::Window& w) {
 
 void PageSetUp(CBasePage& page) {
     if (page.Traits().hasAttunement) BindAttunementFunctions(page);
-    int32_t first = 1;
-    SelectModel(page, first, page.Traits().modelNumber);
-    LogVersion(page, first);
+    sdk::SelectModel(page.Sdk(), page.Traits().modelNumber);
+    LogVersion(page);
     page.AppendLog("Corvane Technology Inc.\r\n");
     OpenSensor(page);
     SizeImageDisplay(page);
@@ -92,8 +82,7 @@ void PageSetUp(CBasePage& page) {
 }
 
 void PageActivate(CBasePage& page) {
-    int32_t first = 1;
-    SelectModel(page, first, 603);
+    sdk::SelectModel(page.Sdk(), 603);
 }
 
 void PageTeardown(CBasePage& page) {
@@ -102,4 +91,4 @@ void PageTeardown(CBasePage& page) {
     imaging::ReleaseImageDisplay();
 }
 
-}  // namespace capture
+}  // namespace pages

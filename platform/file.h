@@ -1,13 +1,16 @@
-// A POSIX file descriptor owned by one object, and whole-buffer reads and
-// writes that survive interrupted and partial transfers.
+// Files for the pages and the image display: a POSIX file descriptor owned by
+// one object, whole-buffer reads and writes that survive interrupted and
+// partial transfers, a write that replaces a file whole, and the system's
+// text for a failure.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
-namespace enrollment {
+namespace platform {
 
 class FileHandle {
 public:
@@ -50,7 +53,14 @@ long long ReadFull(int fd, std::span<std::uint8_t> bytes, std::uint64_t offset);
 // bytes written (less than the span on failure, errno set).
 std::size_t WriteFull(int fd, std::span<const std::uint8_t> bytes, std::uint64_t offset);
 
+// Writes bytes to a temporary file beside target, then renames it over target,
+// so readers see either the old file or the whole new one. Returns an error
+// text with the system's reason when any step fails; the temporary file is
+// removed then and target is left as it was.
+std::optional<std::string> WriteFileAtomically(const std::filesystem::path& target,
+                                               std::span<const std::uint8_t> bytes);
+
 // The system's text for an errno value.
 std::string ErrorText(int error);
 
-}  // namespace enrollment
+}  // namespace platform
