@@ -10,14 +10,7 @@ namespace {
 
 using testing_support::FakeSensorLibrary;
 
-HalvardDeviceInfo Device(int32_t index, int32_t canCapture, const char* name, const char* driver) {
-    HalvardDeviceInfo info{};
-    info.index = index;
-    info.can_capture = canCapture;
-    std::strncpy(info.name, name, sizeof info.name - 1);
-    std::strncpy(info.driver, driver, sizeof info.driver - 1);
-    return info;
-}
+using testing_support::Device;
 
 TEST(DeviceReport, ReportsWhatTheModuleSees) {
     struct Case {

@@ -308,4 +308,13 @@ int32_t FakeSensorLibrary::DefaultCapture(uint8_t* features, int32_t* featureLen
     return 0;
 }
 
+HalvardDeviceInfo Device(int32_t index, int32_t canCapture, const char* name, const char* driver) {
+    HalvardDeviceInfo info{};
+    info.index = index;
+    info.can_capture = canCapture;
+    std::strncpy(info.name, name, sizeof info.name - 1);
+    std::strncpy(info.driver, driver, sizeof info.driver - 1);
+    return info;
+}
+
 }  // namespace testing_support

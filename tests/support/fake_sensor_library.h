@@ -112,4 +112,7 @@ private:
     int aborts_ = 0;
 };
 
+// One entry of a module's device list.
+HalvardDeviceInfo Device(int32_t index, int32_t canCapture, const char* name, const char* driver);
+
 }  // namespace testing_support
