@@ -1,0 +1,44 @@
+// The one thread on which the module talks to libfprint.
+//
+// libfprint is not thread-safe, and version 1.94 attaches its internal
+// sources (device time-outs, cancellation, enumeration) to GLib's default
+// main context. So this thread owns the default main context for as long as
+// the module is loaded and runs a main loop on it; every libfprint call is
+// handed to it, and the callers wait for the answer.
+#pragma once
+
+#include <glib.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace halvard::fprint {
+
+class GlibLoop {
+public:
+    GlibLoop();   // starts the thread and returns once its loop runs
+    ~GlibLoop();  // stops the loop and joins the thread
+    GlibLoop(const GlibLoop&) = delete;
+    GlibLoop& operator=(const GlibLoop&) = delete;
+
+    // Runs fn on the loop thread and returns after it did; on the loop thread
+    // itself fn runs at once. Returns false when the loop has stopped and fn
+    // did not run.
+    bool Run(const std::function<void()>& fn);
+
+    // Queues fn for the loop thread and returns at once.
+    void Post(std::function<void()> fn);
+
+    bool OnLoopThread() const { return std::this_thread::get_id() == threadId_; }
+
+private:
+    void Main();
+
+    GMainContext* context_ = nullptr;
+    GMainLoop* loop_ = nullptr;
+    std::thread thread_;
+    std::thread::id threadId_;
+};
+
+}  // namespace halvard::fprint
