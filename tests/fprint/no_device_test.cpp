@@ -1,0 +1,28 @@
+// No virtual device and no reader: the module reports the missing device the
+// way the simulated sensor does with no device attached.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "fprint_module.h"
+
+namespace fprint_test {
+namespace {
+
+TEST(FprintWithoutReader, EveryDeviceCallReportsNoDevice) {
+    ::unsetenv("FP_VIRTUAL_IMAGE");
+    FprintSensor sensor;
+    if (sensor.DeviceCount() > 0) GTEST_SKIP() << "a fingerprint reader is attached to this machine";
+    EXPECT_EQ(sensor.DeviceCount(), 0);
+    EXPECT_EQ(sensor.Select(0), 0);
+    EXPECT_EQ(ReasonOf(sensor.SensorOpen()), 1167);
+    EXPECT_EQ(sensor.FormatSdkError(sensor.SensorOpen()), -1167);
+    EXPECT_EQ(ReasonOf(sensor.DevicePresent()), 1167);
+    std::array<uint8_t, 500> features{};
+    int32_t length = 0;
+    EXPECT_EQ(ReasonOf(sensor.Capture(features, length, 1000)), 1167);
+}
+
+}  // namespace
+}  // namespace fprint_test

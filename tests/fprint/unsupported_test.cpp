@@ -1,0 +1,64 @@
+// What a libfprint reader cannot do answers "not implemented", and result
+// codes translate for the HT420 page as on every sensor module.
+#include "fprint_fixture.h"
+
+namespace fprint_test {
+namespace {
+
+TEST_F(FprintTest, PbaNavigationAndLedAnswerNotImplemented) {
+    const auto& m = sensor.m;
+    auto entry = [&](int ordinal) { return m.entries[ordinal]; };
+    uint8_t count = 0;
+    const uint8_t byteResults[] = {
+        reinterpret_cast<HalvardPbaNoArgFn>(entry(HSO_PbaGetStatus))(),
+        reinterpret_cast<HalvardPbaGetCountFn>(entry(HSO_PbaGetFingerCount))(&count),
+        reinterpret_cast<HalvardPbaIdFn>(entry(HSO_PbaDeleteFinger))(0),
+        reinterpret_cast<HalvardLedBlinkFn>(entry(HSO_LedBlink))(2000, 200, 0),
+    };
+    for (uint8_t r : byteResults) {
+        EXPECT_EQ(r, 0xFF);
+        EXPECT_EQ(ReasonOf(m.last_error()), kNotImplemented);
+    }
+    int32_t enabled = 7;
+    const int32_t intResults[] = {
+        reinterpret_cast<HalvardNavigationStartFn>(entry(HSO_NavigationStart))(),
+        reinterpret_cast<HalvardNavigationStopFn>(entry(HSO_NavigationStop))(),
+        reinterpret_cast<HalvardPbaLogonTestFn>(entry(HSO_PbaLogonTest))(0),
+        reinterpret_cast<HalvardIsLEDEnableFn>(entry(HSO_IsLEDEnable))(&enabled),
+    };
+    for (int32_t r : intResults) {
+        EXPECT_LT(r, 0);
+        EXPECT_EQ(ReasonOf(r), kNotImplemented);
+        EXPECT_EQ(sensor.FormatSdkError(r), -301);
+    }
+    // The Attunement table stays untouched, so a page binds no learning functions.
+    int32_t one = 1;
+    HalvardAttunementTable table{sizeof(HalvardAttunementTable), 0, 0, 0, 0};
+    EXPECT_EQ(ReasonOf(sensor.SetMode(0, &one, table)), kNotImplemented);
+    EXPECT_EQ(table[1], 0u);
+    EXPECT_EQ(table[3], 0u);
+    int32_t mask = 0x10;
+    EXPECT_EQ(ReasonOf(sensor.SetMode(990, &mask, nullptr)), kNotImplemented);
+}
+
+TEST_F(FprintTest, ControlCodesAnswerAsOnEverySensor) {
+    EXPECT_EQ(sensor.QueryInt(2), 23);  // three captures that must agree
+    int32_t one = 1, model = 801;
+    EXPECT_EQ(sensor.SetMode(999, &one, &model), 1);
+    model = 42;
+    EXPECT_EQ(ReasonOf(sensor.SetMode(999, &one, &model)), 87);
+    uint16_t version = 0;
+    EXPECT_EQ(sensor.SetMode(666, &one, &version), 1);
+    EXPECT_EQ(version & 0xFF, 1);  // libfprint 1.94
+    EXPECT_EQ(version >> 8, 94);
+    struct Translation {
+        int32_t raw, ht420;
+    };
+    for (const Translation t : {Translation{0, 1}, Translation{5, 1}, Translation{static_cast<int32_t>(0xA0070000u | 1460), 0},
+                                Translation{static_cast<int32_t>(0xA0070000u | 1167), -1167},
+                                Translation{static_cast<int32_t>(0xA0070000u | 1545), -113}, Translation{-1, -16383}})
+        EXPECT_EQ(sensor.FormatSdkError(t.raw), t.ht420) << t.raw;
+}
+
+}  // namespace
+}  // namespace fprint_test
