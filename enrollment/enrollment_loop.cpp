@@ -21,10 +21,10 @@ using pages::CBasePage;
 using platform::Format;
 
 // The type the page asks for; the library answers with the one it uses.
-constexpr int32_t kRequestedEnrollType = 23;
+constexpr int32_t kRequestedEnrollType = HSE_ThreeCaptures;
 // The first of the four refusal reasons in each result convention.
-constexpr int32_t kFirstSignedReason = 1543;
-constexpr int32_t kFirstTranslatedReason = -111;
+constexpr int32_t kFirstSignedReason = HSR_EnrollNoAgreement;
+constexpr int32_t kFirstTranslatedReason = HT4_EnrollNoAgreement;
 
 struct TemplateOutcome {
     bool built = false;

@@ -11,7 +11,7 @@ namespace {
 
 // The reason number of the KV560 pages' last-error value that means the store
 // is switched off rather than broken.
-constexpr std::int32_t kReasonPbaDisabled = 1026;
+constexpr std::int32_t kReasonPbaDisabled = HSR_PbaDisabled;
 
 std::string_view SolutionLine(std::int32_t solutionType) {
     switch (solutionType) {

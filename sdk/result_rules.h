@@ -21,7 +21,7 @@ enum class ResultConvention {
 };
 
 // The reason number in the low 14 bits of a negative result or failure code.
-constexpr int32_t ReasonOf(int32_t code) { return code & 0x3FFF; }
+constexpr int32_t ReasonOf(int32_t code) { return static_cast<int32_t>(static_cast<uint32_t>(code) & HALVARD_REASON_MASK); }
 
 struct Outcome {
     bool ok = false;

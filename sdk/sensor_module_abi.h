@@ -7,6 +7,12 @@
  * every entry point by ordinal from that table and casts it back to the
  * signature below before calling it.
  *
+ * This header is the one place that names the entry points (with their
+ * ordinals and signatures), the control codes of QRVHT330SetMode and the
+ * failure reasons. Everything else (the application's binding, the modules'
+ * entry tables, the test fake) is generated from these lists or uses these
+ * names.
+ *
  * Plain C so that a module can be written in any language with a C ABI. */
 #ifndef HALVARD_SENSOR_MODULE_ABI_H
 #define HALVARD_SENSOR_MODULE_ABI_H
@@ -17,102 +23,231 @@
 extern "C" {
 #endif
 
+/* A module must report exactly the version the application was built with. */
 #define HALVARD_SENSOR_ABI_VERSION 1u
 #define HALVARD_SENSOR_MODULE_SYMBOL "halvard_sensor_module"
-
-/* Ordinals of the entry points. */
-enum HalvardSensorOrdinal {
-    HSO_SensorOpen = 2,
-    HSO_CaptureImage = 3,
-    HSO_CreateEnrollTemplate = 4,
-    HSO_IdentifyBegin = 5,
-    HSO_MatchTemplate = 6,
-    HSO_IdentifyEnd = 7,
-    HSO_PbaLogonTest = 9,
-    HSO_DevicePresent = 17,
-    HSO_SensorAbort = 28,
-    HSO_QRVHT330SetMode = 31,
-    HSO_NavigationStart = 35,
-    HSO_NavigationStop = 36,
-    HSO_NavigationSetCallback = 44,
-    HSO_NavigationSetTouchCallback = 45,
-    HSO_PbaStoreFinger = 50,
-    HSO_PbaReadFinger = 51,
-    HSO_PbaDeleteFinger = 52,
-    HSO_PbaGetFingerCount = 53,
-    HSO_PbaListFingers = 54,
-    HSO_PbaFormat = 55,
-    HSO_PbaLogonFinger = 56,
-    HSO_PbaEnable = 57,
-    HSO_PbaDisable = 58,
-    HSO_PbaGetStatus = 59,
-    HSO_PbaUpdateFinger = 60,
-    HSO_PbaStorePassword = 61,
-    HSO_PbaUpdatePassword = 62,
-    HSO_PbaDeletePassword = 63,
-    HSO_PbaListPasswords = 64,
-    HSO_PbaGetPasswordCount = 65,
-    HSO_PbaGetPassword = 66,
-    HSO_PbaGetDisabledTemplateCount = 70,
-    HSO_PbaEnableTemplate = 71,
-    HSO_PbaDisableTemplate = 72,
-    HSO_LedSet = 73,
-    HSO_LedBlink = 74,
-    HSO_IsLEDEnable = 75,
-    HSO_PbaGetSolutionType = 76,
-    HSO_OrdinalLimit = 77 /* one past the highest ordinal */
-};
 
 /* Callbacks the library calls while navigating (possibly on its own thread). */
 typedef void (*HalvardNavigationCallback)(int32_t x, int32_t y, void* context);
 typedef void (*HalvardTouchNavigationCallback)(uint8_t touch, int32_t x, int32_t y, void* context);
 
-/* Entry point signatures. "byte" results: 1 is success, the failure code is
- * then available through the descriptor's last_error (per calling thread). */
-typedef int32_t (*HalvardSensorOpenFn)(void);
-typedef int32_t (*HalvardCaptureImageFn)(uint8_t* work22500, uint8_t* work9216, uint8_t* features,
-                                         int32_t* featureLength, int32_t timeoutMs);
-typedef int32_t (*HalvardCreateEnrollTemplateFn)(uint8_t* const slots[3], uint8_t* features,
-                                                 int32_t* featureLength);
-typedef int32_t (*HalvardIdentifyBeginFn)(const uint8_t* probe500);
-typedef int32_t (*HalvardMatchTemplateFn)(const uint8_t* template500);
-typedef void (*HalvardIdentifyEndFn)(void);
-typedef int32_t (*HalvardPbaLogonTestFn)(int32_t mode);
-typedef int32_t (*HalvardDevicePresentFn)(void);
-typedef void (*HalvardSensorAbortFn)(void);
-typedef int32_t (*HalvardSetModeFn)(int32_t code, void* p1, void* p2);
-typedef int32_t (*HalvardNavigationStartFn)(void);
-typedef int32_t (*HalvardNavigationStopFn)(void);
-typedef void (*HalvardNavigationSetCallbackFn)(HalvardNavigationCallback callback, void* context);
-typedef void (*HalvardNavigationSetTouchCallbackFn)(HalvardTouchNavigationCallback callback, void* context);
-typedef uint8_t (*HalvardPbaStoreFingerFn)(uint8_t* outId, int32_t one, const uint8_t* template500);
-typedef uint8_t (*HalvardPbaReadFingerFn)(uint8_t id, uint8_t* outByte, uint8_t* record512);
-typedef uint8_t (*HalvardPbaDeleteFingerFn)(uint8_t id);
-typedef uint8_t (*HalvardPbaGetCountFn)(uint8_t* outCount);
-typedef uint8_t (*HalvardPbaListFingersFn)(uint8_t* list64);
-typedef uint8_t (*HalvardPbaNoArgFn)(void);
-typedef uint8_t (*HalvardPbaLogonFingerFn)(uint8_t* outId);
-typedef uint8_t (*HalvardPbaUpdateFingerFn)(uint8_t id, int32_t one, const uint8_t* template500);
-typedef uint8_t (*HalvardPbaStorePasswordFn)(uint8_t* outId, int32_t one, const uint8_t* password32);
-typedef uint8_t (*HalvardPbaUpdatePasswordFn)(uint8_t id, const uint8_t* password32);
-typedef uint8_t (*HalvardPbaIdFn)(uint8_t id);
-typedef uint8_t (*HalvardPbaListPasswordsFn)(uint8_t* list10);
-typedef uint8_t (*HalvardPbaGetPasswordFn)(uint8_t id, uint8_t* password32);
-typedef uint8_t (*HalvardPbaTemplateSwitchFn)(uint8_t id, int32_t one);
-typedef void (*HalvardLedSetFn)(int32_t on);
-typedef uint8_t (*HalvardLedBlinkFn)(uint32_t period, uint32_t time, int32_t onAfter);
-typedef int32_t (*HalvardIsLEDEnableFn)(int32_t* enabled);
-typedef uint8_t (*HalvardPbaGetSolutionTypeFn)(int32_t* type);
+/* ---- Entry points ----------------------------------------------------------
+ *
+ * X(ordinal, Name, return type, (parameters), (argument names))
+ *
+ * For each entry the header generates the ordinal HSO_<Name> and the pointer
+ * type Halvard<Name>Fn. "byte" results (uint8_t): 1 is success; the failure
+ * code is then available through the descriptor's last_error (per calling
+ * thread). Integer results: negative is a failure code (see the reasons
+ * below). The argument names exist for C++ callers that forward a call. */
+#define HALVARD_SENSOR_ENTRY_POINTS(X)                                                                       \
+    X(2, SensorOpen, int32_t, (void), ())                                                                    \
+    X(3, CaptureImage, int32_t,                                                                              \
+      (uint8_t* work22500, uint8_t* work9216, uint8_t* features, int32_t* featureLength, int32_t timeoutMs), \
+      (work22500, work9216, features, featureLength, timeoutMs))                                             \
+    X(4, CreateEnrollTemplate, int32_t, (uint8_t* const slots[3], uint8_t* features, int32_t* featureLength), \
+      (slots, features, featureLength))                                                                      \
+    X(5, IdentifyBegin, int32_t, (const uint8_t* probe500), (probe500))                                      \
+    X(6, MatchTemplate, int32_t, (const uint8_t* template500), (template500))                                \
+    X(7, IdentifyEnd, void, (void), ())                                                                      \
+    X(9, PbaLogonTest, int32_t, (int32_t mode), (mode))                                                      \
+    X(17, DevicePresent, int32_t, (void), ())                                                                \
+    X(28, SensorAbort, void, (void), ())                                                                     \
+    X(31, QRVHT330SetMode, int32_t, (int32_t code, void* p1, void* p2), (code, p1, p2))                      \
+    X(35, NavigationStart, int32_t, (void), ())                                                              \
+    X(36, NavigationStop, int32_t, (void), ())                                                               \
+    X(44, NavigationSetCallback, void, (HalvardNavigationCallback callback, void* context), (callback, context)) \
+    X(45, NavigationSetTouchCallback, void, (HalvardTouchNavigationCallback callback, void* context),          \
+      (callback, context))                                                                                   \
+    X(50, PbaStoreFinger, uint8_t, (uint8_t* outId, int32_t one, const uint8_t* template500),               \
+      (outId, one, template500))                                                                             \
+    X(51, PbaReadFinger, uint8_t, (uint8_t id, uint8_t* outByte, uint8_t* record512), (id, outByte, record512)) \
+    X(52, PbaDeleteFinger, uint8_t, (uint8_t id), (id))                                                      \
+    X(53, PbaGetFingerCount, uint8_t, (uint8_t* outCount), (outCount))                                      \
+    X(54, PbaListFingers, uint8_t, (uint8_t* list64), (list64))                                             \
+    X(55, PbaFormat, uint8_t, (void), ())                                                                    \
+    X(56, PbaLogonFinger, uint8_t, (uint8_t* outId), (outId))                                               \
+    X(57, PbaEnable, uint8_t, (void), ())                                                                    \
+    X(58, PbaDisable, uint8_t, (void), ())                                                                   \
+    X(59, PbaGetStatus, uint8_t, (void), ())                                                                 \
+    X(60, PbaUpdateFinger, uint8_t, (uint8_t id, int32_t one, const uint8_t* template500), (id, one, template500)) \
+    X(61, PbaStorePassword, uint8_t, (uint8_t* outId, int32_t one, const uint8_t* password32),              \
+      (outId, one, password32))                                                                              \
+    X(62, PbaUpdatePassword, uint8_t, (uint8_t id, const uint8_t* password32), (id, password32))             \
+    X(63, PbaDeletePassword, uint8_t, (uint8_t id), (id))                                                    \
+    X(64, PbaListPasswords, uint8_t, (uint8_t* list10), (list10))                                           \
+    X(65, PbaGetPasswordCount, uint8_t, (uint8_t* outCount), (outCount))                                    \
+    X(66, PbaGetPassword, uint8_t, (uint8_t id, uint8_t* password32), (id, password32))                      \
+    X(70, PbaGetDisabledTemplateCount, uint8_t, (uint8_t* outCount), (outCount))                            \
+    X(71, PbaEnableTemplate, uint8_t, (uint8_t id, int32_t one), (id, one))                                  \
+    X(72, PbaDisableTemplate, uint8_t, (uint8_t id, int32_t one), (id, one))                                 \
+    X(73, LedSet, void, (int32_t on), (on))                                                                  \
+    X(74, LedBlink, uint8_t, (uint32_t period, uint32_t time, int32_t onAfter), (period, time, onAfter))     \
+    X(75, IsLEDEnable, int32_t, (int32_t* enabled), (enabled))                                              \
+    X(76, PbaGetSolutionType, uint8_t, (int32_t* type), (type))
 
-/* Functions handed out through the Attunement entry table (code 0). */
+#define HALVARD_X_ORDINAL(ordinal, name, ret, params, args) HSO_##name = ordinal,
+enum HalvardSensorOrdinal {
+    HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_ORDINAL)
+    HSO_OrdinalLimit = 77 /* one past the highest ordinal; a table has at least this many slots */
+};
+#undef HALVARD_X_ORDINAL
+
+#define HALVARD_X_POINTER_TYPE(ordinal, name, ret, params, args) typedef ret(*Halvard##name##Fn) params;
+HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_POINTER_TYPE)
+#undef HALVARD_X_POINTER_TYPE
+
+/* ---- Control codes of QRVHT330SetMode(code, p1, p2) ------------------------
+ * p1 and p2 point to int32_t unless noted. Where the fixed tag "VEdari" is
+ * passed in p2, the library ignores it. A code the library does not know
+ * fails with HSR_NotImplemented. */
+enum HalvardModeCode {
+    HSM_AttunementTable = 0,  /* p1 -> 1, p2: HalvardAttunementTable to fill */
+    HSM_EnrollType = 2,       /* p1 <- the enrollment type the library uses (HalvardEnrollType) */
+    HSM_DeviceCount = 11,     /* p1 <- devices attached; a failure answers 0 */
+    HSM_SelectDevice = 13,    /* p2 -> device index; 1 selected, 0 out of range */
+    HSM_MatchScore = 602,     /* p1 <- score of the last MatchTemplate */
+    HSM_Image = 603,          /* p1 -> HalvardImageRequest; p2: uint8_t buffer (see there) */
+    HSM_MinutiaCount = 605,   /* p1 <- minutiae of the last template */
+    HSM_Version = 666,        /* p2 <- uint16_t version word, low byte major, high byte minor */
+    HSM_Ht420Pixels = 777,    /* p2 -> the last image, handed back to the library */
+    HSM_SwipeVerdict = 897,   /* p1 <- verdict of the last capture (HalvardSwipeVerdict) */
+    HSM_FrameRate = 899,      /* p1 <- frames per second of the last capture */
+    HSM_LedMask = 990,        /* p1 -> LED mask: 0x10, 0x20, 0x30 or 0 for none */
+    HSM_LedState = 991,       /* p1 -> milliseconds to hold, p2 -> uint8_t[2], [1] = on */
+    HSM_ModelOrTranslate = 999 /* p1 -> HalvardModelRequest, p2 <-> int32_t */
+};
+
+/* p1 of HSM_Image. Both write width and height (little-endian uint16_t) into
+ * the first 4 bytes of p2. Registering makes p2 the calling thread's capture
+ * buffer: each capture of that thread writes width x height grey pixels after
+ * those 4 bytes. */
+enum HalvardImageRequest {
+    HSI_RegisterCaptureBuffer = 0,
+    HSI_QuerySize = 3
+};
+
+/* p1 of HSM_ModelOrTranslate. */
+enum HalvardModelRequest {
+    HSX_SelectModel = 1,   /* p2 -> the model (HSX_Model603 or HSX_Model801) */
+    HSX_TranslateHt420 = 801 /* p2 <-> a result, replaced by its HT420 number */
+};
+enum HalvardModel {
+    HSX_Model603 = 603,
+    HSX_Model801 = 801
+};
+
+/* Enrollment types (HSM_EnrollType). */
+enum HalvardEnrollType {
+    HSE_Rolling = 22,       /* an odd capture: the oldest is dropped */
+    HSE_ThreeCaptures = 23, /* all three must agree; the odd one is named */
+    HSE_TwoCaptures = 24    /* the first two must agree */
+};
+
+/* Verdicts of a capture (HSM_SwipeVerdict). */
+enum HalvardSwipeVerdict {
+    HSV_Normal = 0,
+    HSV_TooFast = 1,
+    HSV_TooSlow = 2,
+    HSV_TooRight = 3,
+    HSV_TooLeft = 4,
+    HSV_BadQuality = 5,
+    HSV_TooShort = 6,
+    HSV_Wet = 7
+};
+
+/* ---- Failure codes and reasons ---------------------------------------------
+ * A failing integer call returns HALVARD_FAILURE_TAG | reason (always
+ * negative); the reason is the low 14 bits. */
+#define HALVARD_FAILURE_TAG 0xA0070000u
+#define HALVARD_REASON_MASK 0x3FFFu
+
+enum HalvardReason {
+    HSR_None = 0,
+    HSR_GeneralFailure = 31,
+    HSR_InvalidParameter = 87,
+    HSR_NotImplemented = 120,    /* also a control code the library does not know */
+    HSR_InsufficientBuffer = 122,
+    HSR_Busy = 170,              /* navigating, or another capture is pending */
+    HSR_PbaStoreFull = 1024,
+    HSR_PbaNotFound = 1025,
+    HSR_PbaDisabled = 1026,
+    HSR_PbaLogonFailed = 1027,
+    HSR_PbaStoreEmpty = 1028,
+    HSR_NoDevice = 1167,
+    HSR_Aborted = 1235,
+    HSR_Timeout = 1460,
+    HSR_CaptureFailed = 1537,
+    HSR_InvalidFeatures = 1538,
+    HSR_IdentifyNotBegun = 1539,
+    HSR_NoMatch = 1540,
+    HSR_TooFewMinutiae = 1541,
+    HSR_EnrollNoAgreement = 1543, /* enrollment refusals: the captures do not agree, */
+    HSR_EnrollFirstOdd = 1544,    /* the first, */
+    HSR_EnrollSecondOdd = 1545,   /* the second, */
+    HSR_EnrollThirdOdd = 1546     /* the third capture does not fit the others */
+};
+
+static inline int32_t halvard_failure_code(int32_t reason) {
+    return (int32_t)(HALVARD_FAILURE_TAG | ((uint32_t)reason & HALVARD_REASON_MASK));
+}
+static inline int32_t halvard_reason_of(int32_t code) { return (int32_t)((uint32_t)code & HALVARD_REASON_MASK); }
+
+/* The HT420 numbering of results (HSX_TranslateHt420): success 1, time-out
+ * 0, not implemented -301, the enrollment refusals -111 to -114, any other
+ * reason r gives -r, a failure without a reason -1. */
+enum HalvardHt420Code {
+    HT4_Success = 1,
+    HT4_Timeout = 0,
+    HT4_NoReason = -1,
+    HT4_NotImplemented = -301,
+    HT4_EnrollNoAgreement = -111,
+    HT4_EnrollFirstOdd = -112,
+    HT4_EnrollSecondOdd = -113,
+    HT4_EnrollThirdOdd = -114
+};
+
+static inline int32_t halvard_translate_ht420(int32_t result) {
+    int32_t reason;
+    if (result >= 0) return HT4_Success;
+    reason = halvard_reason_of(result);
+    switch (reason) {
+    case HSR_Timeout: return HT4_Timeout;
+    case HSR_NotImplemented: return HT4_NotImplemented;
+    case HSR_EnrollNoAgreement: return HT4_EnrollNoAgreement;
+    case HSR_EnrollFirstOdd: return HT4_EnrollFirstOdd;
+    case HSR_EnrollSecondOdd: return HT4_EnrollSecondOdd;
+    case HSR_EnrollThirdOdd: return HT4_EnrollThirdOdd;
+    default: return reason == 0 ? HT4_NoReason : -reason;
+    }
+}
+
+/* The byte a failing byte-result call returns. */
+enum HalvardByteResult {
+    HSB_Success = 0x01,
+    HSB_PbaDisabled = 0x00,
+    HSB_NotFound = 0xFE,
+    HSB_StoreFull = 0xFD,
+    HSB_InvalidParameter = 0xFC, /* also an invalid template */
+    HSB_NoDevice = 0xFB,
+    HSB_LogonFailed = 0xFA,
+    HSB_StoreEmpty = 0xF9,
+    HSB_Other = 0xFF
+};
+
+/* ---- Attunement ------------------------------------------------------------ */
+
+/* Functions handed out through the Attunement entry table (HSM_AttunementTable). */
 typedef int32_t (*HalvardAttunementEstimateFn)(int32_t score, void* estimateBuffer, uint32_t* state,
                                                int32_t* aux, int32_t* advice);
 typedef int32_t (*HalvardAttunementLearnFn)(uint8_t* work2048, uint8_t* probe500, int32_t* learnedLength);
 
-/* The Attunement entry table (code 0): five pointer-sized words.
+/* The Attunement entry table: five pointer-sized words.
  * Word 0 is the table's size in bytes (the caller sends sizeof the table),
  * word 1 a count, word 2 unused, word 3 AttunementLearn, word 4 AttunementEstimate. */
 typedef uintptr_t HalvardAttunementTable[5];
+
+/* ---- The descriptor -------------------------------------------------------- */
 
 typedef void (*HalvardAnyFn)(void);
 

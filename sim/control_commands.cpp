@@ -40,26 +40,11 @@ struct Named {
     int32_t value;
 };
 
-constexpr std::array kEntryNames = {
-    Named{"SensorOpen", HSO_SensorOpen}, Named{"CaptureImage", HSO_CaptureImage},
-    Named{"CreateEnrollTemplate", HSO_CreateEnrollTemplate}, Named{"IdentifyBegin", HSO_IdentifyBegin},
-    Named{"MatchTemplate", HSO_MatchTemplate}, Named{"PbaLogonTest", HSO_PbaLogonTest},
-    Named{"DevicePresent", HSO_DevicePresent}, Named{"QRVHT330SetMode", HSO_QRVHT330SetMode},
-    Named{"SetMode", HSO_QRVHT330SetMode}, Named{"NavigationStart", HSO_NavigationStart},
-    Named{"NavigationStop", HSO_NavigationStop}, Named{"PbaStoreFinger", HSO_PbaStoreFinger},
-    Named{"PbaReadFinger", HSO_PbaReadFinger}, Named{"PbaDeleteFinger", HSO_PbaDeleteFinger},
-    Named{"PbaGetFingerCount", HSO_PbaGetFingerCount}, Named{"PbaListFingers", HSO_PbaListFingers},
-    Named{"PbaFormat", HSO_PbaFormat}, Named{"PbaLogonFinger", HSO_PbaLogonFinger},
-    Named{"PbaEnable", HSO_PbaEnable}, Named{"PbaDisable", HSO_PbaDisable},
-    Named{"PbaGetStatus", HSO_PbaGetStatus}, Named{"PbaUpdateFinger", HSO_PbaUpdateFinger},
-    Named{"PbaStorePassword", HSO_PbaStorePassword}, Named{"PbaUpdatePassword", HSO_PbaUpdatePassword},
-    Named{"PbaDeletePassword", HSO_PbaDeletePassword}, Named{"PbaListPasswords", HSO_PbaListPasswords},
-    Named{"PbaGetPasswordCount", HSO_PbaGetPasswordCount}, Named{"PbaGetPassword", HSO_PbaGetPassword},
-    Named{"PbaGetDisabledTemplateCount", HSO_PbaGetDisabledTemplateCount},
-    Named{"PbaEnableTemplate", HSO_PbaEnableTemplate}, Named{"PbaDisableTemplate", HSO_PbaDisableTemplate},
-    Named{"LedBlink", HSO_LedBlink}, Named{"IsLEDEnable", HSO_IsLEDEnable},
-    Named{"PbaGetSolutionType", HSO_PbaGetSolutionType},
-};
+// Every entry point by its name, and "SetMode" for short. (Injections into
+// entry points without a result are accepted and never taken.)
+#define HALVARD_X_NAMED(ordinal, name, ret, params, args) Named{#name, HSO_##name},
+constexpr std::array kEntryNames = {HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_NAMED) Named{"SetMode", HSO_QRVHT330SetMode}};
+#undef HALVARD_X_NAMED
 
 constexpr std::array kReasonNames = {
     Named{"general", static_cast<int32_t>(Reason::GeneralFailure)},
@@ -174,7 +159,7 @@ std::string ExecuteControlCommand(Simulator& sim, std::string_view line) {
         int32_t reason = static_cast<int32_t>(Reason::GeneralFailure);
         if (n >= 3) {
             const auto r = NumberOrName(arg(2), kReasonNames);
-            if (!r || *r < 0 || *r > 0x3FFF) return Error("reason wants a number 0..16383 or a name");
+            if (!r || *r < 0 || *r > static_cast<int32_t>(kReasonMask)) return Error("reason wants a number 0..16383 or a name");
             reason = *r;
         }
         int32_t times = 1;
@@ -200,7 +185,7 @@ std::string ExecuteControlCommand(Simulator& sim, std::string_view line) {
     }
     if (cmd == "enroll-type" && n == 2) {
         const auto t = Number<int32_t>(arg(1));
-        if (!t || (*t != 22 && *t != 23 && *t != 24)) return Error("enroll-type wants 22, 23 or 24");
+        if (!t || (*t != HSE_Rolling && *t != HSE_ThreeCaptures && *t != HSE_TwoCaptures)) return Error("enroll-type wants 22, 23 or 24");
         sim.SetEnrollType(*t);
         return "ok\n";
     }

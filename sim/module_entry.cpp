@@ -68,7 +68,7 @@ void IdentifyEnd() { Sim().IdentifyEnd(); }
 int32_t PbaLogonTest(int32_t mode) { return Sim().PbaLogonTest(mode); }
 int32_t DevicePresent() { return Sim().DevicePresent(); }
 void SensorAbort() { Sim().SensorAbort(); }
-int32_t SetMode(int32_t code, void* p1, void* p2) { return Sim().SetMode(code, p1, p2); }
+int32_t QRVHT330SetMode(int32_t code, void* p1, void* p2) { return Sim().SetMode(code, p1, p2); }
 int32_t NavigationStart() { return Sim().NavigationStart(); }
 int32_t NavigationStop() { return Sim().NavigationStop(); }
 void NavigationSetCallback(HalvardNavigationCallback cb, void* context) { Sim().NavigationSetCallback(cb, context); }
@@ -107,47 +107,13 @@ int32_t AttunementLearnEntry(uint8_t* work2048, uint8_t* probe500, int32_t* lear
 
 template <typename Fn> HalvardAnyFn Entry(Fn fn) { return reinterpret_cast<HalvardAnyFn>(fn); }
 
-// Each entry is checked against the signature the application casts it to.
+// Every entry point of the interface header, each checked against the
+// signature the application casts it to.
 std::array<HalvardAnyFn, HSO_OrdinalLimit> MakeEntries() {
     std::array<HalvardAnyFn, HSO_OrdinalLimit> e{};
-    e[HSO_SensorOpen] = Entry<HalvardSensorOpenFn>(&SensorOpen);
-    e[HSO_CaptureImage] = Entry<HalvardCaptureImageFn>(&CaptureImage);
-    e[HSO_CreateEnrollTemplate] = Entry<HalvardCreateEnrollTemplateFn>(&CreateEnrollTemplate);
-    e[HSO_IdentifyBegin] = Entry<HalvardIdentifyBeginFn>(&IdentifyBegin);
-    e[HSO_MatchTemplate] = Entry<HalvardMatchTemplateFn>(&MatchTemplate);
-    e[HSO_IdentifyEnd] = Entry<HalvardIdentifyEndFn>(&IdentifyEnd);
-    e[HSO_PbaLogonTest] = Entry<HalvardPbaLogonTestFn>(&PbaLogonTest);
-    e[HSO_DevicePresent] = Entry<HalvardDevicePresentFn>(&DevicePresent);
-    e[HSO_SensorAbort] = Entry<HalvardSensorAbortFn>(&SensorAbort);
-    e[HSO_QRVHT330SetMode] = Entry<HalvardSetModeFn>(&SetMode);
-    e[HSO_NavigationStart] = Entry<HalvardNavigationStartFn>(&NavigationStart);
-    e[HSO_NavigationStop] = Entry<HalvardNavigationStopFn>(&NavigationStop);
-    e[HSO_NavigationSetCallback] = Entry<HalvardNavigationSetCallbackFn>(&NavigationSetCallback);
-    e[HSO_NavigationSetTouchCallback] = Entry<HalvardNavigationSetTouchCallbackFn>(&NavigationSetTouchCallback);
-    e[HSO_PbaStoreFinger] = Entry<HalvardPbaStoreFingerFn>(&PbaStoreFinger);
-    e[HSO_PbaReadFinger] = Entry<HalvardPbaReadFingerFn>(&PbaReadFinger);
-    e[HSO_PbaDeleteFinger] = Entry<HalvardPbaDeleteFingerFn>(&PbaDeleteFinger);
-    e[HSO_PbaGetFingerCount] = Entry<HalvardPbaGetCountFn>(&PbaGetFingerCount);
-    e[HSO_PbaListFingers] = Entry<HalvardPbaListFingersFn>(&PbaListFingers);
-    e[HSO_PbaFormat] = Entry<HalvardPbaNoArgFn>(&PbaFormat);
-    e[HSO_PbaLogonFinger] = Entry<HalvardPbaLogonFingerFn>(&PbaLogonFinger);
-    e[HSO_PbaEnable] = Entry<HalvardPbaNoArgFn>(&PbaEnable);
-    e[HSO_PbaDisable] = Entry<HalvardPbaNoArgFn>(&PbaDisable);
-    e[HSO_PbaGetStatus] = Entry<HalvardPbaNoArgFn>(&PbaGetStatus);
-    e[HSO_PbaUpdateFinger] = Entry<HalvardPbaUpdateFingerFn>(&PbaUpdateFinger);
-    e[HSO_PbaStorePassword] = Entry<HalvardPbaStorePasswordFn>(&PbaStorePassword);
-    e[HSO_PbaUpdatePassword] = Entry<HalvardPbaUpdatePasswordFn>(&PbaUpdatePassword);
-    e[HSO_PbaDeletePassword] = Entry<HalvardPbaIdFn>(&PbaDeletePassword);
-    e[HSO_PbaListPasswords] = Entry<HalvardPbaListPasswordsFn>(&PbaListPasswords);
-    e[HSO_PbaGetPasswordCount] = Entry<HalvardPbaGetCountFn>(&PbaGetPasswordCount);
-    e[HSO_PbaGetPassword] = Entry<HalvardPbaGetPasswordFn>(&PbaGetPassword);
-    e[HSO_PbaGetDisabledTemplateCount] = Entry<HalvardPbaGetCountFn>(&PbaGetDisabledTemplateCount);
-    e[HSO_PbaEnableTemplate] = Entry<HalvardPbaTemplateSwitchFn>(&PbaEnableTemplate);
-    e[HSO_PbaDisableTemplate] = Entry<HalvardPbaTemplateSwitchFn>(&PbaDisableTemplate);
-    e[HSO_LedSet] = Entry<HalvardLedSetFn>(&LedSet);
-    e[HSO_LedBlink] = Entry<HalvardLedBlinkFn>(&LedBlink);
-    e[HSO_IsLEDEnable] = Entry<HalvardIsLEDEnableFn>(&IsLEDEnable);
-    e[HSO_PbaGetSolutionType] = Entry<HalvardPbaGetSolutionTypeFn>(&PbaGetSolutionType);
+#define HALVARD_X_ENTRY(ordinal, name, ret, params, args) e[HSO_##name] = Entry<Halvard##name##Fn>(&name);
+    HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_ENTRY)
+#undef HALVARD_X_ENTRY
     return e;
 }
 

@@ -33,14 +33,14 @@ std::atomic<uint64_t> g_registrationEpoch{1};
 
 uint16_t VersionWord(int32_t model) {
     // Low byte major, high byte minor.
-    return model == 801 ? static_cast<uint16_t>(2 | (7 << 8)) : static_cast<uint16_t>(3 | (2 << 8));
+    return model == HSX_Model801 ? static_cast<uint16_t>(2 | (7 << 8)) : static_cast<uint16_t>(3 | (2 << 8));
 }
 
 int32_t FrameRate(Rng& rng, int32_t model, int32_t verdict) {
     switch (verdict) {
-    case 1: return rng.UniformInt(650, 900);  // too fast
-    case 2: return rng.UniformInt(30, 70);    // too slow
-    default: return model == 801 ? rng.UniformInt(220, 420) : rng.UniformInt(150, 320);
+    case HSV_TooFast: return rng.UniformInt(650, 900);
+    case HSV_TooSlow: return rng.UniformInt(30, 70);
+    default: return model == HSX_Model801 ? rng.UniformInt(220, 420) : rng.UniformInt(150, 320);
     }
 }
 
@@ -246,13 +246,13 @@ int32_t Simulator::PbaLogonTest(int32_t mode) {
 int32_t Simulator::SetMode(int32_t code, void* p1, void* p2) {
     auto* i1 = static_cast<int32_t*>(p1);
     auto* i2 = static_cast<int32_t*>(p2);
-    const bool translation = code == 999 && i1 && *i1 == 801;
+    const bool translation = code == HSM_ModelOrTranslate && i1 && *i1 == HSX_TranslateHt420;
     std::unique_lock lock(mutex_);
     if (auto r = TakeInjectionLocked(HSO_QRVHT330SetMode, code, translation ? CodeMatch::SameOnly : CodeMatch::AnyOrSame))
-        return (code == 11 || code == 13) ? 0 : FailureCode(*r);
+        return (code == HSM_DeviceCount || code == HSM_SelectDevice) ? 0 : FailureCode(*r);
     const int32_t invalid = FailureCode(Reason::InvalidParameter);
     switch (code) {
-    case 0: {  // the Attunement entry table
+    case HSM_AttunementTable: {
         if (!i1 || *i1 != 1 || !p2) return invalid;
         auto* words = static_cast<uintptr_t*>(p2);
         if (words[0] < sizeof(HalvardAttunementTable)) {
@@ -266,62 +266,62 @@ int32_t Simulator::SetMode(int32_t code, void* p1, void* p2) {
         words[4] = reinterpret_cast<uintptr_t>(estimateEntry_);
         return 1;
     }
-    case 2:
+    case HSM_EnrollType:
         if (!i1) return invalid;
         *i1 = controls_.enrollType;
         return 1;
-    case 11:
+    case HSM_DeviceCount:
         if (!i1) return 0;
         *i1 = controls_.deviceCount;
         return 1;
-    case 13:
+    case HSM_SelectDevice:
         if (!i2 || *i2 < 0 || *i2 >= controls_.deviceCount) return 0;
         selected_ = *i2;
         return 1;
-    case 602:
+    case HSM_MatchScore:
         if (!i1) return invalid;
         *i1 = lastScore_;
         return 1;
-    case 603:
+    case HSM_Image:
         if (!i1 || !p2) {
-            if (i1 && *i1 == 0) t_captureTarget = {};
+            if (i1 && *i1 == HSI_RegisterCaptureBuffer) t_captureTarget = {};
             return invalid;
         }
-        if (*i1 == 3 || *i1 == 0) {
+        if (*i1 == HSI_QuerySize || *i1 == HSI_RegisterCaptureBuffer) {
             auto* bytes = static_cast<uint8_t*>(p2);
             bytes[0] = static_cast<uint8_t>(kImageWidth & 0xFF);
             bytes[1] = static_cast<uint8_t>(kImageWidth >> 8);
             bytes[2] = static_cast<uint8_t>(kImageHeight & 0xFF);
             bytes[3] = static_cast<uint8_t>(kImageHeight >> 8);
-            if (*i1 == 0) t_captureTarget = {bytes, kImageWidth, kImageHeight, g_registrationEpoch.load()};
+            if (*i1 == HSI_RegisterCaptureBuffer) t_captureTarget = {bytes, kImageWidth, kImageHeight, g_registrationEpoch.load()};
             return 1;
         }
         return invalid;
-    case 605:
+    case HSM_MinutiaCount:
         if (!i1) return invalid;
         *i1 = lastMinutiae_;
         return 1;
-    case 666: {
+    case HSM_Version: {
         if (!p2) return invalid;
         const uint16_t word = VersionWord(model_);
         std::memcpy(p2, &word, sizeof word);
         return 1;
     }
-    case 777:  // the page hands the image back; nothing to tune on a simulated sensor
+    case HSM_Ht420Pixels:  // the page hands the image back; nothing to tune on a simulated sensor
         return p2 ? 1 : invalid;
-    case 897:
+    case HSM_SwipeVerdict:
         if (!i1) return invalid;
         *i1 = lastVerdict_;
         return 1;
-    case 899:
+    case HSM_FrameRate:
         if (!i1) return invalid;
         *i1 = lastFrameRate_;
         return 1;
-    case 990:
+    case HSM_LedMask:
         if (!i1 || (static_cast<uint32_t>(*i1) & ~0x30u) != 0) return invalid;
         CurrentLocked().led.mask = static_cast<uint32_t>(*i1);
         return 1;
-    case 991: {  // set the LED and hold it for p1 milliseconds
+    case HSM_LedState: {  // set the LED and hold it for p1 milliseconds
         if (!i1 || !p2) return invalid;
         const auto* state = static_cast<const uint8_t*>(p2);
         LedState& led = CurrentLocked().led;
@@ -332,15 +332,15 @@ int32_t Simulator::SetMode(int32_t code, void* p1, void* p2) {
         std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
         return 1;
     }
-    case 999:
+    case HSM_ModelOrTranslate:
         if (!i1 || !i2) return invalid;
-        if (*i1 == 1) {
-            if (*i2 != 603 && *i2 != 801) return invalid;
+        if (*i1 == HSX_SelectModel) {
+            if (*i2 != HSX_Model603 && *i2 != HSX_Model801) return invalid;
             model_ = *i2;
             return 1;
         }
-        if (*i1 == 801) {
-            *i2 = TranslateForHt420(*i2);
+        if (*i1 == HSX_TranslateHt420) {
+            *i2 = halvard_translate_ht420(*i2);
             return 1;
         }
         return invalid;
@@ -625,7 +625,7 @@ void Simulator::Reset() {
         timeoutsToInject_ = 0;
         ++abortGeneration_;  // a capture pending across a reset ends
         captureCounter_ = 0;
-        model_ = 603;
+        model_ = HSX_Model603;
         selected_ = 0;
         openCount_ = 0;
         devices_ = {};

@@ -26,14 +26,14 @@ namespace halvard::sim {
 
 inline constexpr int32_t kNoFinger = -1;
 inline constexpr int kMaxDevices = 8;
-inline constexpr int32_t kMaxVerdict = 7;  // verdicts are 0 (normal) to 7 (wet finger)
+inline constexpr int32_t kMaxVerdict = HSV_Wet;  // verdicts run from HSV_Normal to HSV_Wet
 
 // What a user or test controls.
 struct Controls {
     int32_t finger = 1;           // finger on the sensor, kNoFinger for none
     int32_t placementMs = 400;    // time from the start of a capture until the finger is down
     int32_t deviceCount = 1;      // 0 = no device at all
-    int32_t enrollType = 23;      // 22, 23 or 24
+    int32_t enrollType = HSE_ThreeCaptures;
     bool ledQueryImplemented = true;
     uint64_t seed = 0x48414C56;
 };
@@ -166,7 +166,7 @@ private:
     // running: a capture counts them as navigation, so that a capture and a
     // navigation never both get the sensor.
     int32_t navigationStarting_ = 0;
-    int32_t model_ = 603;
+    int32_t model_ = HSX_Model603;
     int32_t selected_ = 0;
     int32_t openCount_ = 0;
     std::array<Device, kMaxDevices> devices_{};

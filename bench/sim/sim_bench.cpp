@@ -37,7 +37,7 @@ struct Module {
     std::pair<int, int> ImageSize() const {
         int32_t three = 3;
         uint8_t size[4] = {};
-        Entry<HalvardSetModeFn>(HSO_QRVHT330SetMode)(603, &three, size);
+        Entry<HalvardQRVHT330SetModeFn>(HSO_QRVHT330SetMode)(HSM_Image, &three, size);
         return {size[0] | (size[1] << 8), size[2] | (size[3] << 8)};
     }
 };
@@ -55,7 +55,7 @@ struct CaptureRig {
         const auto [w, h] = M().ImageSize();
         buffer.resize(static_cast<size_t>(w * h + 10));
         int32_t zero = 0;
-        M().Entry<HalvardSetModeFn>(HSO_QRVHT330SetMode)(603, &zero, buffer.data());
+        M().Entry<HalvardQRVHT330SetModeFn>(HSO_QRVHT330SetMode)(HSM_Image, &zero, buffer.data());
     }
     int32_t Capture(int32_t timeoutMs = 5000) {
         return M().Entry<HalvardCaptureImageFn>(HSO_CaptureImage)(work1.data(), work2.data(), features.data(), &length, timeoutMs);

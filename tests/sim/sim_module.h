@@ -53,55 +53,21 @@ private:
 // The entry points under their own names.
 struct Sensor {
     SimModule& m = SimModule::Instance();
-    HalvardSensorOpenFn SensorOpen = m.Entry<HalvardSensorOpenFn>(HSO_SensorOpen);
-    HalvardCaptureImageFn CaptureImage = m.Entry<HalvardCaptureImageFn>(HSO_CaptureImage);
-    HalvardCreateEnrollTemplateFn CreateEnrollTemplate = m.Entry<HalvardCreateEnrollTemplateFn>(HSO_CreateEnrollTemplate);
-    HalvardIdentifyBeginFn IdentifyBegin = m.Entry<HalvardIdentifyBeginFn>(HSO_IdentifyBegin);
-    HalvardMatchTemplateFn MatchTemplate = m.Entry<HalvardMatchTemplateFn>(HSO_MatchTemplate);
-    HalvardIdentifyEndFn IdentifyEnd = m.Entry<HalvardIdentifyEndFn>(HSO_IdentifyEnd);
-    HalvardPbaLogonTestFn PbaLogonTest = m.Entry<HalvardPbaLogonTestFn>(HSO_PbaLogonTest);
-    HalvardDevicePresentFn DevicePresent = m.Entry<HalvardDevicePresentFn>(HSO_DevicePresent);
-    HalvardSensorAbortFn SensorAbort = m.Entry<HalvardSensorAbortFn>(HSO_SensorAbort);
-    HalvardSetModeFn SetMode = m.Entry<HalvardSetModeFn>(HSO_QRVHT330SetMode);
-    HalvardNavigationStartFn NavigationStart = m.Entry<HalvardNavigationStartFn>(HSO_NavigationStart);
-    HalvardNavigationStopFn NavigationStop = m.Entry<HalvardNavigationStopFn>(HSO_NavigationStop);
-    HalvardNavigationSetCallbackFn NavigationSetCallback = m.Entry<HalvardNavigationSetCallbackFn>(HSO_NavigationSetCallback);
-    HalvardNavigationSetTouchCallbackFn NavigationSetTouchCallback = m.Entry<HalvardNavigationSetTouchCallbackFn>(HSO_NavigationSetTouchCallback);
-    HalvardPbaStoreFingerFn PbaStoreFinger = m.Entry<HalvardPbaStoreFingerFn>(HSO_PbaStoreFinger);
-    HalvardPbaReadFingerFn PbaReadFinger = m.Entry<HalvardPbaReadFingerFn>(HSO_PbaReadFinger);
-    HalvardPbaDeleteFingerFn PbaDeleteFinger = m.Entry<HalvardPbaDeleteFingerFn>(HSO_PbaDeleteFinger);
-    HalvardPbaGetCountFn PbaGetFingerCount = m.Entry<HalvardPbaGetCountFn>(HSO_PbaGetFingerCount);
-    HalvardPbaListFingersFn PbaListFingers = m.Entry<HalvardPbaListFingersFn>(HSO_PbaListFingers);
-    HalvardPbaNoArgFn PbaFormat = m.Entry<HalvardPbaNoArgFn>(HSO_PbaFormat);
-    HalvardPbaLogonFingerFn PbaLogonFinger = m.Entry<HalvardPbaLogonFingerFn>(HSO_PbaLogonFinger);
-    HalvardPbaNoArgFn PbaEnable = m.Entry<HalvardPbaNoArgFn>(HSO_PbaEnable);
-    HalvardPbaNoArgFn PbaDisable = m.Entry<HalvardPbaNoArgFn>(HSO_PbaDisable);
-    HalvardPbaNoArgFn PbaGetStatus = m.Entry<HalvardPbaNoArgFn>(HSO_PbaGetStatus);
-    HalvardPbaUpdateFingerFn PbaUpdateFinger = m.Entry<HalvardPbaUpdateFingerFn>(HSO_PbaUpdateFinger);
-    HalvardPbaStorePasswordFn PbaStorePassword = m.Entry<HalvardPbaStorePasswordFn>(HSO_PbaStorePassword);
-    HalvardPbaUpdatePasswordFn PbaUpdatePassword = m.Entry<HalvardPbaUpdatePasswordFn>(HSO_PbaUpdatePassword);
-    HalvardPbaIdFn PbaDeletePassword = m.Entry<HalvardPbaIdFn>(HSO_PbaDeletePassword);
-    HalvardPbaListPasswordsFn PbaListPasswords = m.Entry<HalvardPbaListPasswordsFn>(HSO_PbaListPasswords);
-    HalvardPbaGetCountFn PbaGetPasswordCount = m.Entry<HalvardPbaGetCountFn>(HSO_PbaGetPasswordCount);
-    HalvardPbaGetPasswordFn PbaGetPassword = m.Entry<HalvardPbaGetPasswordFn>(HSO_PbaGetPassword);
-    HalvardPbaGetCountFn PbaGetDisabledTemplateCount = m.Entry<HalvardPbaGetCountFn>(HSO_PbaGetDisabledTemplateCount);
-    HalvardPbaTemplateSwitchFn PbaEnableTemplate = m.Entry<HalvardPbaTemplateSwitchFn>(HSO_PbaEnableTemplate);
-    HalvardPbaTemplateSwitchFn PbaDisableTemplate = m.Entry<HalvardPbaTemplateSwitchFn>(HSO_PbaDisableTemplate);
-    HalvardLedSetFn LedSet = m.Entry<HalvardLedSetFn>(HSO_LedSet);
-    HalvardLedBlinkFn LedBlink = m.Entry<HalvardLedBlinkFn>(HSO_LedBlink);
-    HalvardIsLEDEnableFn IsLEDEnable = m.Entry<HalvardIsLEDEnableFn>(HSO_IsLEDEnable);
-    HalvardPbaGetSolutionTypeFn PbaGetSolutionType = m.Entry<HalvardPbaGetSolutionTypeFn>(HSO_PbaGetSolutionType);
+#define HALVARD_X_MEMBER(ordinal, name, ret, params, args) Halvard##name##Fn name = m.Entry<Halvard##name##Fn>(HSO_##name);
+    HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_MEMBER)
+#undef HALVARD_X_MEMBER
+    HalvardQRVHT330SetModeFn SetMode = QRVHT330SetMode;
 
     // The HT420 translation, as the application's FormatSdkError asks for it.
     int32_t FormatSdkError(int32_t raw) const {
-        int32_t selector = 801;
+        int32_t selector = HSX_TranslateHt420;
         int32_t copy = raw;
-        SetMode(999, &selector, &copy);
+        SetMode(HSM_ModelOrTranslate, &selector, &copy);
         return copy;
     }
     int32_t SelectModel(int32_t model) const {
-        int32_t one = 1;
-        return SetMode(999, &one, &model);
+        int32_t one = HSX_SelectModel;
+        return SetMode(HSM_ModelOrTranslate, &one, &model);
     }
     int32_t QueryInt(int32_t code) const {
         int32_t value = 0;
@@ -111,14 +77,14 @@ struct Sensor {
     }
     // Image size as code 603 with p1 = 3 answers it.
     std::pair<int, int> ImageSize() const {
-        int32_t three = 3;
+        int32_t three = HSI_QuerySize;
         uint8_t size[4] = {};
-        SetMode(603, &three, size);
+        SetMode(HSM_Image, &three, size);
         return {size[0] | (size[1] << 8), size[2] | (size[3] << 8)};
     }
     int32_t RegisterCaptureBuffer(uint8_t* buffer) const {
-        int32_t zero = 0;
-        return SetMode(603, &zero, buffer);
+        int32_t zero = HSI_RegisterCaptureBuffer;
+        return SetMode(HSM_Image, &zero, buffer);
     }
     int32_t Capture(std::array<uint8_t, 500>& features, int32_t& length, int32_t timeoutMs = 5000) const {
         std::vector<uint8_t> work1(22500), work2(9216);

@@ -73,11 +73,12 @@ void SensorAbort() {
     F().Record("SensorAbort()");
     F().RecordAbort();
 }
-int32_t SetMode(int32_t code, void* p1, void* p2) {
+int32_t QRVHT330SetMode(int32_t code, void* p1, void* p2) {
     std::string second;
-    if (code == 999 || code == 13)
+    if (code == HSM_ModelOrTranslate || code == HSM_SelectDevice)
         second = p2 ? Int(*static_cast<int32_t*>(p2)) : "null";
-    else if (code == 2 || code == 11 || code == 602 || code == 605 || code == 897 || code == 899 || code == 990)
+    else if (code == HSM_EnrollType || code == HSM_DeviceCount || code == HSM_MatchScore || code == HSM_MinutiaCount ||
+             code == HSM_SwipeVerdict || code == HSM_FrameRate || code == HSM_LedMask)
         second = IsTag(p2) ? "\"VEdari\"" : Ptr(p2);
     else
         second = Ptr(p2);
@@ -174,44 +175,9 @@ template <typename Fn> HalvardAnyFn Any(Fn fn) { return reinterpret_cast<Halvard
 FakeSensorLibrary::FakeSensorLibrary() : table_(HSO_OrdinalLimit, nullptr) {
     if (g_instance != nullptr) throw std::logic_error("only one FakeSensorLibrary at a time");
     g_instance = this;
-    table_[HSO_SensorOpen] = Any(&SensorOpen);
-    table_[HSO_CaptureImage] = Any(&CaptureImage);
-    table_[HSO_CreateEnrollTemplate] = Any(&CreateEnrollTemplate);
-    table_[HSO_IdentifyBegin] = Any(&IdentifyBegin);
-    table_[HSO_MatchTemplate] = Any(&MatchTemplate);
-    table_[HSO_IdentifyEnd] = Any(&IdentifyEnd);
-    table_[HSO_PbaLogonTest] = Any(&PbaLogonTest);
-    table_[HSO_DevicePresent] = Any(&DevicePresent);
-    table_[HSO_SensorAbort] = Any(&SensorAbort);
-    table_[HSO_QRVHT330SetMode] = Any(&SetMode);
-    table_[HSO_NavigationStart] = Any(&NavigationStart);
-    table_[HSO_NavigationStop] = Any(&NavigationStop);
-    table_[HSO_NavigationSetCallback] = Any(&NavigationSetCallback);
-    table_[HSO_NavigationSetTouchCallback] = Any(&NavigationSetTouchCallback);
-    table_[HSO_PbaStoreFinger] = Any(&PbaStoreFinger);
-    table_[HSO_PbaReadFinger] = Any(&PbaReadFinger);
-    table_[HSO_PbaDeleteFinger] = Any(&PbaDeleteFinger);
-    table_[HSO_PbaGetFingerCount] = Any(&PbaGetFingerCount);
-    table_[HSO_PbaListFingers] = Any(&PbaListFingers);
-    table_[HSO_PbaFormat] = Any(&PbaFormat);
-    table_[HSO_PbaLogonFinger] = Any(&PbaLogonFinger);
-    table_[HSO_PbaEnable] = Any(&PbaEnable);
-    table_[HSO_PbaDisable] = Any(&PbaDisable);
-    table_[HSO_PbaGetStatus] = Any(&PbaGetStatus);
-    table_[HSO_PbaUpdateFinger] = Any(&PbaUpdateFinger);
-    table_[HSO_PbaStorePassword] = Any(&PbaStorePassword);
-    table_[HSO_PbaUpdatePassword] = Any(&PbaUpdatePassword);
-    table_[HSO_PbaDeletePassword] = Any(&PbaDeletePassword);
-    table_[HSO_PbaListPasswords] = Any(&PbaListPasswords);
-    table_[HSO_PbaGetPasswordCount] = Any(&PbaGetPasswordCount);
-    table_[HSO_PbaGetPassword] = Any(&PbaGetPassword);
-    table_[HSO_PbaGetDisabledTemplateCount] = Any(&PbaGetDisabledTemplateCount);
-    table_[HSO_PbaEnableTemplate] = Any(&PbaEnableTemplate);
-    table_[HSO_PbaDisableTemplate] = Any(&PbaDisableTemplate);
-    table_[HSO_LedSet] = Any(&LedSet);
-    table_[HSO_LedBlink] = Any(&LedBlink);
-    table_[HSO_IsLEDEnable] = Any(&IsLEDEnable);
-    table_[HSO_PbaGetSolutionType] = Any(&PbaGetSolutionType);
+#define HALVARD_X_ENTRY(ordinal, name, ret, params, args) table_[HSO_##name] = Any<Halvard##name##Fn>(&name);
+    HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_ENTRY)
+#undef HALVARD_X_ENTRY
     module_.abi_version = HALVARD_SENSOR_ABI_VERSION;
     module_.entry_count = static_cast<uint32_t>(table_.size());
     module_.entries = table_.data();
@@ -270,36 +236,36 @@ void FakeSensorLibrary::ClearCalls() {
     calls_.clear();
 }
 
-int32_t FakeSensorLibrary::DefaultTranslate(int32_t result) { return result >= 0 ? 1 : -(result & 0x3FFF); }
+int32_t FakeSensorLibrary::DefaultTranslate(int32_t result) { return result >= 0 ? 1 : -halvard_reason_of(result); }
 
 int32_t FakeSensorLibrary::DefaultSetMode(int32_t code, void* p1, void* p2) {
     auto* first = static_cast<int32_t*>(p1);
     switch (code) {
-        case 999:
-            if (first != nullptr && *first == 801) {
+        case HSM_ModelOrTranslate:
+            if (first != nullptr && *first == HSX_TranslateHt420) {
                 auto* value = static_cast<int32_t*>(p2);
                 *value = DefaultTranslate(*value);
             }
             return 0;
-        case 666: std::memcpy(p2, &versionWord, 2); return 0;
-        case 603:
-            if (*first == 3) {
+        case HSM_Version: std::memcpy(p2, &versionWord, 2); return 0;
+        case HSM_Image:
+            if (*first == HSI_QuerySize) {
                 auto* size = static_cast<uint8_t*>(p2);
                 std::memcpy(size, &imageWidth, 2);
                 std::memcpy(size + 2, &imageHeight, 2);
-            } else if (*first == 0) {
+            } else if (*first == HSI_RegisterCaptureBuffer) {
                 captureBuffer = static_cast<uint8_t*>(p2);
                 std::memcpy(captureBuffer, &imageWidth, 2);
                 std::memcpy(captureBuffer + 2, &imageHeight, 2);
             }
             return 0;
-        case 2: *first = enrollType; return 0;
-        case 11: *first = deviceCount; return 1;
-        case 13: return 1;
-        case 602: *first = matchScore; return 0;
-        case 605: *first = minutia; return 0;
-        case 897: *first = swipeVerdict; return 0;
-        case 899: *first = frameRate; return 0;
+        case HSM_EnrollType: *first = enrollType; return 0;
+        case HSM_DeviceCount: *first = deviceCount; return 1;
+        case HSM_SelectDevice: return 1;
+        case HSM_MatchScore: *first = matchScore; return 0;
+        case HSM_MinutiaCount: *first = minutia; return 0;
+        case HSM_SwipeVerdict: *first = swipeVerdict; return 0;
+        case HSM_FrameRate: *first = frameRate; return 0;
         default: return 0;
     }
 }
