@@ -26,9 +26,6 @@ constexpr auto kCaptureGrace = std::chrono::seconds(5);
 // The capture buffer starts with width and height (two little-endian 16-bit words).
 constexpr size_t kCaptureHeaderBytes = 4;
 
-// Verdicts as the pages name them.
-enum Verdict : int32_t { kAccepted = 0, kQualityBad = 5, kTooShort = 6 };
-
 // The capture buffer a thread registered (code 603) and the size its header got.
 struct CaptureTarget {
     uint8_t* buffer = nullptr;
@@ -39,7 +36,7 @@ thread_local CaptureTarget t_captureTarget;
 int32_t Verdict(FpDeviceRetry retry) {
     // libfprint asks to centre the finger without saying which way: the
     // pages' "too right"/"too left" would guess, so it counts as a bad read.
-    return retry == FP_DEVICE_RETRY_TOO_SHORT ? kTooShort : kQualityBad;
+    return retry == FP_DEVICE_RETRY_TOO_SHORT ? HSV_TooShort : HSV_BadQuality;
 }
 
 int32_t FrameRate(Clock::duration readTime) {
@@ -58,12 +55,12 @@ void WriteFeatures(const FeatureSet& set, uint8_t* out, int32_t* length) {
     std::memcpy(out, encoded.data(), encoded.size());
 }
 
-Reason RefusalReason(fingerprint::EnrollRefusal refusal) {
+HalvardReason RefusalReason(fingerprint::EnrollRefusal refusal) {
     switch (refusal) {
-    case fingerprint::EnrollRefusal::FirstOdd: return Reason::EnrollFirstOdd;
-    case fingerprint::EnrollRefusal::SecondOdd: return Reason::EnrollSecondOdd;
-    case fingerprint::EnrollRefusal::ThirdOdd: return Reason::EnrollThirdOdd;
-    default: return Reason::EnrollNoAgreement;
+    case fingerprint::EnrollRefusal::FirstOdd: return HSR_EnrollFirstOdd;
+    case fingerprint::EnrollRefusal::SecondOdd: return HSR_EnrollSecondOdd;
+    case fingerprint::EnrollRefusal::ThirdOdd: return HSR_EnrollThirdOdd;
+    default: return HSR_EnrollNoAgreement;
     }
 }
 
@@ -95,18 +92,18 @@ std::optional<ReaderFailure> FprintSensor::Open() {
     loop_.Run([&] { reader_->Open(opened.Setter()); });
     if (auto result = opened.WaitFor(kOpenWait)) return *result;
     std::fputs("halvard fprint: opening the reader did not finish\n", stderr);
-    return ReaderFailure{static_cast<int32_t>(Reason::GeneralFailure), "opening the reader did not finish"};
+    return ReaderFailure{HSR_GeneralFailure, "opening the reader did not finish"};
 }
 
 int32_t FprintSensor::SensorOpen() {
-    if (auto failure = Open()) return FailureCode(failure->reason);
+    if (auto failure = Open()) return Fail(failure->reason);
     return 1;
 }
 
 int32_t FprintSensor::DevicePresent() {
     bool present = false;
     loop_.Run([&] { present = reader_->SelectedPresent(); });
-    return present ? 1 : FailureCode(Reason::NoDevice);
+    return present ? 1 : Fail(HSR_NoDevice);
 }
 
 void FprintSensor::SensorAbort() {
@@ -115,11 +112,11 @@ void FprintSensor::SensorAbort() {
         ++abortGeneration_;
     }
     changed_.notify_all();
-    loop_.Post([this] { reader_->CancelCapture(static_cast<int32_t>(Reason::Aborted)); });
+    loop_.Post([this] { reader_->CancelCapture(HSR_Aborted); });
 }
 
 int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, int32_t timeoutMs) {
-    if (!features || !featureLength) return FailureCode(Reason::InvalidParameter);
+    if (!features || !featureLength) return Fail(HSR_InvalidParameter);
     timeoutMs = std::max(timeoutMs, 0);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     uint64_t generation;
@@ -129,8 +126,8 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
         std::unique_lock lock(mutex_);
         generation = abortGeneration_;
         while (capturing_) {
-            if (abortGeneration_ != generation) return FailureCode(Reason::Aborted);
-            if (Clock::now() >= deadline) return FailureCode(Reason::Busy);
+            if (abortGeneration_ != generation) return Fail(HSR_Aborted);
+            if (Clock::now() >= deadline) return Fail(HSR_Busy);
             changed_.wait_until(lock, deadline);
         }
         capturing_ = true;
@@ -146,7 +143,7 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
         }
     } endCapture{*this};
 
-    if (auto failure = Open()) return FailureCode(failure->reason);
+    if (auto failure = Open()) return Fail(failure->reason);
     const auto remaining = std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero());
     const int remainingMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
 
@@ -159,7 +156,7 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
         }
         if (aborted) {
             CaptureOutcome outcome;
-            outcome.failure = ReaderFailure{static_cast<int32_t>(Reason::Aborted), "aborted"};
+            outcome.failure = ReaderFailure{HSR_Aborted, "aborted"};
             captured.Setter()(std::move(outcome));
         } else {
             reader_->Capture(remainingMs, captured.Setter());
@@ -168,23 +165,23 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
     auto outcome = captured.WaitFor(std::chrono::milliseconds(remainingMs) + kCaptureGrace);
     if (!outcome) {
         // libfprint did not end the capture in time: cancel it and give it a last moment.
-        loop_.Run([&] { reader_->CancelCapture(static_cast<int32_t>(Reason::Timeout)); });
+        loop_.Run([&] { reader_->CancelCapture(HSR_Timeout); });
         outcome = captured.WaitFor(kCaptureGrace);
     }
     if (!outcome) {
         std::fputs("halvard fprint: the reader did not end a cancelled capture\n", stderr);
-        return FailureCode(Reason::CaptureFailed);
+        return Fail(HSR_CaptureFailed);
     }
     return FinishCapture(*outcome, features, featureLength);
 }
 
 int32_t FprintSensor::FinishCapture(const CaptureOutcome& outcome, uint8_t* features, int32_t* featureLength) {
-    if (outcome.failure) return FailureCode(outcome.failure->reason);
+    if (outcome.failure) return Fail(outcome.failure->reason);
     const CaptureTarget target = t_captureTarget;
     const bool writeImage = target.buffer && target.size == kFrame;
     std::span<uint8_t> framePixels = writeImage ? std::span<uint8_t>(target.buffer + kCaptureHeaderBytes, kFrame.Pixels()) : std::span<uint8_t>();
     FeatureSet set = fingerprint::MakeCaptureFeatures({});
-    int32_t verdict = kAccepted;
+    int32_t verdict = HSV_Normal;
     if (outcome.image) {
         const CapturedImage& image = *outcome.image;
         const GreyImage grey{image.pixels, image.size};
@@ -203,13 +200,13 @@ int32_t FprintSensor::FinishCapture(const CaptureOutcome& outcome, uint8_t* feat
 }
 
 int32_t FprintSensor::CreateEnrollTemplate(uint8_t* const slots[3], uint8_t* features, int32_t* featureLength) {
-    if (!slots || !slots[0] || !slots[1] || !slots[2] || !features || !featureLength) return FailureCode(Reason::InvalidParameter);
+    if (!slots || !slots[0] || !slots[1] || !slots[2] || !features || !featureLength) return Fail(HSR_InvalidParameter);
     const std::array<std::span<const uint8_t>, 3> spans{
         std::span<const uint8_t>(slots[0], fingerprint::kEnrollSlotBytes),
         std::span<const uint8_t>(slots[1], fingerprint::kEnrollSlotBytes),
         std::span<const uint8_t>(slots[2], fingerprint::kEnrollSlotBytes)};
     const auto outcome = fingerprint::CreateEnrollmentTemplate(spans, fingerprint::EnrollType::ThreeCaptures, kFrame);
-    if (!outcome.templ) return FailureCode(RefusalReason(outcome.refusal));
+    if (!outcome.templ) return Fail(RefusalReason(outcome.refusal));
     WriteFeatures(*outcome.templ, features, featureLength);
     std::lock_guard lock(mutex_);
     lastTemplateMinutiae_ = static_cast<int32_t>(std::min<size_t>(outcome.templ->minutiae.size(), fingerprint::kMaxMinutiae));
@@ -218,8 +215,8 @@ int32_t FprintSensor::CreateEnrollTemplate(uint8_t* const slots[3], uint8_t* fea
 
 int32_t FprintSensor::IdentifyBegin(const uint8_t* probe) {
     auto set = Decode(probe, fingerprint::kFeatureBufferBytes);
-    if (!set) return FailureCode(Reason::InvalidFeatures);
-    if (static_cast<int>(set->minutiae.size()) < fingerprint::kMinPairedMinutiae) return FailureCode(Reason::TooFewMinutiae);
+    if (!set) return Fail(HSR_InvalidFeatures);
+    if (static_cast<int>(set->minutiae.size()) < fingerprint::kMinPairedMinutiae) return Fail(HSR_TooFewMinutiae);
     std::lock_guard lock(mutex_);
     identifyProbe_ = std::make_shared<const FeatureSet>(std::move(*set));
     return 0;
@@ -231,13 +228,13 @@ int32_t FprintSensor::MatchTemplate(const uint8_t* storedTemplate) {
         std::lock_guard lock(mutex_);
         probe = identifyProbe_;
     }
-    if (!probe) return FailureCode(Reason::IdentifyNotBegun);
+    if (!probe) return Fail(HSR_IdentifyNotBegun);
     const auto reference = Decode(storedTemplate, fingerprint::kFeatureBufferBytes);
     const auto result = reference ? fingerprint::MatchFeatures(*probe, *reference, kFrame) : fingerprint::MatchResult{};
     std::lock_guard lock(mutex_);
     lastScore_ = result.score;
-    if (!reference) return FailureCode(Reason::InvalidFeatures);
-    return result.matched ? 0 : FailureCode(Reason::NoMatch);
+    if (!reference) return Fail(HSR_InvalidFeatures);
+    return result.matched ? 0 : Fail(HSR_NoMatch);
 }
 
 void FprintSensor::IdentifyEnd() {
@@ -248,72 +245,72 @@ void FprintSensor::IdentifyEnd() {
 int32_t FprintSensor::SetMode(int32_t code, void* p1, void* p2) {
     auto* i1 = static_cast<int32_t*>(p1);
     auto* i2 = static_cast<int32_t*>(p2);
-    const int32_t invalid = FailureCode(Reason::InvalidParameter);
+    const int32_t invalid = Fail(HSR_InvalidParameter);
     switch (code) {
-    case 2:  // enrollment type: three captures that must agree
+    case HSM_EnrollType:  // three captures that must agree
         if (!i1) return invalid;
-        *i1 = static_cast<int32_t>(fingerprint::EnrollType::ThreeCaptures);
+        *i1 = HSE_ThreeCaptures;
         return 1;
-    case 11: {
+    case HSM_DeviceCount: {
         if (!i1) return 0;
         int count = 0;
         loop_.Run([&] { count = reader_->CaptureDeviceCount(); });
         *i1 = count;
         return 1;
     }
-    case 13: {
+    case HSM_SelectDevice: {
         bool selected = false;
         if (i2) loop_.Run([&] { selected = reader_->Select(*i2); });
         return selected ? 1 : 0;
     }
-    case 602: {
+    case HSM_MatchScore: {
         if (!i1) return invalid;
         std::lock_guard lock(mutex_);
         *i1 = lastScore_;
         return 1;
     }
-    case 603:
+    case HSM_Image:
         if (!i1 || !p2) {
-            if (i1 && *i1 == 0) t_captureTarget = {};
+            if (i1 && *i1 == HSI_RegisterCaptureBuffer) t_captureTarget = {};
             return invalid;
         }
-        if (*i1 == 3 || *i1 == 0) {
+        if (*i1 == HSI_QuerySize || *i1 == HSI_RegisterCaptureBuffer) {
             WriteSizeHeader(static_cast<uint8_t*>(p2));
-            if (*i1 == 0) t_captureTarget = {static_cast<uint8_t*>(p2), kFrame};
+            if (*i1 == HSI_RegisterCaptureBuffer) t_captureTarget = {static_cast<uint8_t*>(p2), kFrame};
             return 1;
         }
         return invalid;
-    case 605: {
+    case HSM_MinutiaCount: {
         if (!i1) return invalid;
         std::lock_guard lock(mutex_);
         *i1 = lastTemplateMinutiae_;
         return 1;
     }
-    case 666: {  // the version word: libfprint's major (low byte) and minor version
+    case HSM_Version: {  // libfprint's major (low byte) and minor version
         if (!p2) return invalid;
         const uint16_t word = static_cast<uint16_t>(HALVARD_LIBFPRINT_MAJOR | (HALVARD_LIBFPRINT_MINOR << 8));
         std::memcpy(p2, &word, sizeof word);
         return 1;
     }
-    case 777:  // the page hands the image back; there is nothing to tune
+    case HSM_Ht420Pixels:  // the page hands the image back; there is nothing to tune
         return p2 ? 1 : invalid;
-    case 897:
-    case 899: {
+    case HSM_SwipeVerdict:
+    case HSM_FrameRate: {
         if (!i1) return invalid;
         std::lock_guard lock(mutex_);
-        *i1 = code == 897 ? last_.verdict : last_.frameRate;
+        *i1 = code == HSM_SwipeVerdict ? last_.verdict : last_.frameRate;
         return 1;
     }
-    case 999:
+    case HSM_ModelOrTranslate:
         if (!i1 || !i2) return invalid;
-        if (*i1 == 1) return (*i2 == 603 || *i2 == 801) ? 1 : invalid;  // both models read the same reader
-        if (*i1 == 801) {
-            *i2 = TranslateForHt420(*i2);
+        if (*i1 == HSX_SelectModel) return (*i2 == HSX_Model603 || *i2 == HSX_Model801) ? 1 : invalid;  // both read the same reader
+        if (*i1 == HSX_TranslateHt420) {
+            *i2 = halvard_translate_ht420(*i2);
             return 1;
         }
         return invalid;
     default:  // the Attunement table, LED control and whatever else a reader cannot do
-        return FailureCode(Reason::NotImplemented);
+        return Fail(HSR_NotImplemented);
     }
 }
 

@@ -41,10 +41,10 @@ ReaderFailure FailureFromError(const GError* error, int32_t fallbackReason) {
     ReaderFailure failure{fallbackReason, error->message ? error->message : ""};
     if (error->domain == FP_DEVICE_ERROR) {
         switch (error->code) {
-        case FP_DEVICE_ERROR_BUSY: failure.reason = static_cast<int32_t>(Reason::Busy); break;
+        case FP_DEVICE_ERROR_BUSY: failure.reason = HSR_Busy; break;
         case FP_DEVICE_ERROR_REMOVED:
-        case FP_DEVICE_ERROR_NOT_OPEN: failure.reason = static_cast<int32_t>(Reason::NoDevice); break;
-        case FP_DEVICE_ERROR_NOT_SUPPORTED: failure.reason = static_cast<int32_t>(Reason::NotImplemented); break;
+        case FP_DEVICE_ERROR_NOT_OPEN: failure.reason = HSR_NoDevice; break;
+        case FP_DEVICE_ERROR_NOT_SUPPORTED: failure.reason = HSR_NotImplemented; break;
         default: break;
         }
     } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ||
@@ -53,7 +53,7 @@ ReaderFailure FailureFromError(const GError* error, int32_t fallbackReason) {
         failure.reason = kAccessDenied;
     } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NO_SPACE) ||
                g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) {
-        failure.reason = static_cast<int32_t>(Reason::NoDevice);
+        failure.reason = HSR_NoDevice;
     }
     return failure;
 }
@@ -155,7 +155,7 @@ bool Reader::SelectedPresent() {
 
 void Reader::Forget() {
     if (capture_) {
-        CancelCapture(static_cast<int32_t>(Reason::Aborted));
+        CancelCapture(HSR_Aborted);
         IterateUntil([this] { return capture_ == nullptr; });
         capture_.reset();
     }
@@ -173,7 +173,7 @@ void Reader::Forget() {
 void Reader::Open(std::function<void(std::optional<ReaderFailure>)> done) {
     FpDevice* device = SelectedDevice();
     if (!device || IsRemoved(device)) {
-        done(ReaderFailure{static_cast<int32_t>(Reason::NoDevice), "no fingerprint reader that can capture images"});
+        done(ReaderFailure{HSR_NoDevice, "no fingerprint reader that can capture images"});
         return;
     }
     if (open_) {
@@ -193,14 +193,14 @@ void Reader::OnOpened(GObject* source, GAsyncResult* result, gpointer data) {
     self->opening_ = false;
     std::optional<ReaderFailure> failure;
     if (!opened) {
-        failure = FailureFromError(error, static_cast<int32_t>(Reason::GeneralFailure));
+        failure = FailureFromError(error, HSR_GeneralFailure);
         Report("opening the reader", *failure);
         g_error_free(error);
     }
     if (FP_DEVICE(source) != self->device_) {
         // The selection moved on while the device was opening.
         if (opened) self->CloseAndRelease(FP_DEVICE(g_object_ref(source)));
-        if (!failure) failure = ReaderFailure{static_cast<int32_t>(Reason::NoDevice), "another reader was selected"};
+        if (!failure) failure = ReaderFailure{HSR_NoDevice, "another reader was selected"};
     } else if (opened) {
         self->open_ = true;
         self->removedHandler_ = g_signal_connect(source, "removed", G_CALLBACK(&Reader::OnRemoved), self);
@@ -220,9 +220,9 @@ void Reader::Capture(int timeoutMs, std::function<void(CaptureOutcome)> done) {
     CaptureOutcome outcome;
     FpDevice* device = SelectedDevice();
     if (capture_) {
-        outcome.failure = ReaderFailure{static_cast<int32_t>(Reason::Busy), "a capture is pending"};
+        outcome.failure = ReaderFailure{HSR_Busy, "a capture is pending"};
     } else if (!device || IsRemoved(device) || !open_) {
-        outcome.failure = ReaderFailure{static_cast<int32_t>(Reason::NoDevice), "the reader is not open"};
+        outcome.failure = ReaderFailure{HSR_NoDevice, "the reader is not open"};
     }
     if (outcome.failure) {
         done(std::move(outcome));
@@ -245,7 +245,7 @@ void Reader::OnFingerStatus(GObject* device, GParamSpec*, gpointer data) {
 }
 
 gboolean Reader::OnTimeout(gpointer data) {
-    static_cast<Reader*>(data)->CancelCapture(static_cast<int32_t>(Reason::Timeout));
+    static_cast<Reader*>(data)->CancelCapture(HSR_Timeout);
     return G_SOURCE_REMOVE;
 }
 
@@ -288,7 +288,7 @@ void Reader::OnCaptured(GObject* source, GAsyncResult* result, gpointer data) {
     } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && pending.cancelReason != 0) {
         outcome.failure = ReaderFailure{pending.cancelReason, error->message};
     } else {
-        outcome.failure = FailureFromError(error, static_cast<int32_t>(Reason::CaptureFailed));
+        outcome.failure = FailureFromError(error, HSR_CaptureFailed);
         Report("capture", *outcome.failure);
     }
     if (error) g_error_free(error);

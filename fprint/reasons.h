@@ -1,21 +1,17 @@
-// The reasons this module reports, in the result conventions every sensor
-// module shares (a failing integer call returns FailureCode(reason); a failing
-// byte-result call returns FailureByte(reason) and leaves the code as the
-// thread's last error).
+// Failure codes as every sensor module reports them (the reasons are named in
+// the module interface header).
 #pragma once
 
 #include <cstdint>
 
-#include "result_codes.h"
+#include "sensor_module_abi.h"
 
 namespace halvard::fprint {
 
-using sim::FailureByte;
-using sim::FailureCode;
-using sim::Reason;
-using sim::TranslateForHt420;
-
-// The system's "access denied": the reader exists but the user may not open it.
+// The system's "access denied": the reader is there, but the user may not
+// open it (device permissions). The interface header has no name for it yet.
 inline constexpr int32_t kAccessDenied = 5;
+
+inline int32_t Fail(int32_t reason) { return halvard_failure_code(reason); }
 
 }  // namespace halvard::fprint

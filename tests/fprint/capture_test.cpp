@@ -54,8 +54,8 @@ TEST_F(FprintTest, ACaptureHoldsExactlyTheFedPixelsCentredOnWhiteAndTheirMinutia
         EXPECT_GE(m.y, dy);
         EXPECT_LT(m.y, dy + kFingerImage.height);
     }
-    EXPECT_EQ(sensor.QueryInt(897), 0);  // accepted
-    EXPECT_GT(sensor.QueryInt(899), 0);  // frames per second from the measured read
+    EXPECT_EQ(sensor.QueryInt(HSM_SwipeVerdict), 0);  // accepted
+    EXPECT_GT(sensor.QueryInt(HSM_FrameRate), 0);  // frames per second from the measured read
 }
 
 TEST_F(FprintTest, RetriesGiveTheirVerdictWithABlankImageAndNoMinutiae) {
@@ -72,7 +72,7 @@ TEST_F(FprintTest, RetriesGiveTheirVerdictWithABlankImageAndNoMinutiae) {
         std::this_thread::sleep_for(200ms);
         ASSERT_TRUE(reader.SendRetry(c.retry));
         ASSERT_EQ(pending->result.get(), 0);
-        EXPECT_EQ(sensor.QueryInt(897), c.verdict);
+        EXPECT_EQ(sensor.QueryInt(HSM_SwipeVerdict), c.verdict);
         EXPECT_TRUE(std::all_of(captureBuffer.begin() + 4, captureBuffer.end(), [](uint8_t p) { return p == 255; }));
         const auto set = halvard::fingerprint::DecodeFeatures(pending->features);
         ASSERT_TRUE(set);
@@ -83,7 +83,7 @@ TEST_F(FprintTest, RetriesGiveTheirVerdictWithABlankImageAndNoMinutiae) {
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(reader.SendImage(FingerImage(1, 1), kFingerImage));
     EXPECT_EQ(pending->result.get(), 0);
-    EXPECT_EQ(sensor.QueryInt(897), 0);
+    EXPECT_EQ(sensor.QueryInt(HSM_SwipeVerdict), 0);
 }
 
 TEST_F(FprintTest, NothingFedTimesOutWithTheTimeOutReason) {
@@ -114,7 +114,7 @@ TEST_F(FprintTest, ASecondCaptureWaitsForTheFirstAndFailsAsBusyAtItsTimeOut) {
     std::this_thread::sleep_for(200ms);
     std::array<uint8_t, 500> features{};
     int32_t length = 0;
-    EXPECT_EQ(ReasonOf(sensor.Capture(features, length, 200)), 170);
+    EXPECT_EQ(ReasonOf(sensor.Capture(features, length, 200)), HSR_Busy);
     ASSERT_TRUE(reader.SendImage(FingerImage(1, 3), kFingerImage));
     EXPECT_EQ(first->result.get(), 0);
 }

@@ -15,11 +15,11 @@
 
 namespace fprint_test {
 
-inline constexpr int32_t kNoDevice = 1167;
-inline constexpr int32_t kAborted = 1235;
-inline constexpr int32_t kTimeout = 1460;
-inline constexpr int32_t kNotImplemented = 120;
-inline constexpr int32_t kNoMatch = 1540;
+inline constexpr int32_t kNoDevice = HSR_NoDevice;
+inline constexpr int32_t kAborted = HSR_Aborted;
+inline constexpr int32_t kTimeout = HSR_Timeout;
+inline constexpr int32_t kNotImplemented = HSR_NotImplemented;
+inline constexpr int32_t kNoMatch = HSR_NoMatch;
 
 class FprintTest : public ::testing::Test {
 protected:

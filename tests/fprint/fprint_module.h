@@ -27,7 +27,7 @@ inline const HalvardSensorModule& LoadFprintModule() {
     return *descriptor;
 }
 
-inline int32_t ReasonOf(int32_t code) { return code & 0x3FFF; }
+inline int32_t ReasonOf(int32_t code) { return halvard_reason_of(code); }
 
 // The entry points the tests call, under their own names.
 struct FprintSensor {
@@ -42,7 +42,7 @@ struct FprintSensor {
     HalvardIdentifyEndFn IdentifyEnd = Entry<HalvardIdentifyEndFn>(HSO_IdentifyEnd);
     HalvardDevicePresentFn DevicePresent = Entry<HalvardDevicePresentFn>(HSO_DevicePresent);
     HalvardSensorAbortFn SensorAbort = Entry<HalvardSensorAbortFn>(HSO_SensorAbort);
-    HalvardSetModeFn SetMode = Entry<HalvardSetModeFn>(HSO_QRVHT330SetMode);
+    HalvardQRVHT330SetModeFn SetMode = Entry<HalvardQRVHT330SetModeFn>(HSO_QRVHT330SetMode);
 
     int32_t QueryInt(int32_t code) const {
         int32_t value = -1;
@@ -52,23 +52,23 @@ struct FprintSensor {
     }
     int32_t DeviceCount() const {
         int32_t count = -1;
-        SetMode(11, &count, nullptr);
+        SetMode(HSM_DeviceCount, &count, nullptr);
         return count;
     }
-    int32_t Select(int32_t index) const { return SetMode(13, nullptr, &index); }
+    int32_t Select(int32_t index) const { return SetMode(HSM_SelectDevice, nullptr, &index); }
     std::pair<int, int> ImageSize() const {
-        int32_t three = 3;
+        int32_t three = HSI_QuerySize;
         uint8_t size[4] = {};
-        SetMode(603, &three, size);
+        SetMode(HSM_Image, &three, size);
         return {size[0] | (size[1] << 8), size[2] | (size[3] << 8)};
     }
     int32_t RegisterCaptureBuffer(uint8_t* buffer) const {
-        int32_t zero = 0;
-        return SetMode(603, &zero, buffer);
+        int32_t zero = HSI_RegisterCaptureBuffer;
+        return SetMode(HSM_Image, &zero, buffer);
     }
     int32_t FormatSdkError(int32_t raw) const {
-        int32_t selector = 801;
-        SetMode(999, &selector, &raw);
+        int32_t selector = HSX_TranslateHt420;
+        SetMode(HSM_ModelOrTranslate, &selector, &raw);
         return raw;
     }
     int32_t Capture(std::array<uint8_t, 500>& features, int32_t& length, int32_t timeoutMs = 5000) const {

@@ -17,20 +17,20 @@ TEST_F(FprintTest, EnrolledFromThreeCapturesTheFingerIsIdentifiedAndAnotherIsNot
     std::array<uint8_t, 500> enrolled{};
     int32_t length = 0;
     ASSERT_EQ(sensor.CreateEnrollTemplate(slotPointers, enrolled.data(), &length), 0);
-    EXPECT_GE(sensor.QueryInt(605), 12);
+    EXPECT_GE(sensor.QueryInt(HSM_MinutiaCount), 12);
 
     const auto same = CaptureFinger(7, 3);
     ASSERT_EQ(sensor.IdentifyBegin(same.data()), 0);
     EXPECT_EQ(sensor.MatchTemplate(enrolled.data()), 0);
-    EXPECT_GE(sensor.QueryInt(602), 20);
+    EXPECT_GE(sensor.QueryInt(HSM_MatchScore), 20);
     sensor.IdentifyEnd();
 
     const auto other = CaptureFinger(8, 3);
     ASSERT_EQ(sensor.IdentifyBegin(other.data()), 0);
     EXPECT_EQ(ReasonOf(sensor.MatchTemplate(enrolled.data())), kNoMatch);
-    EXPECT_LT(sensor.QueryInt(602), 20);
+    EXPECT_LT(sensor.QueryInt(HSM_MatchScore), 20);
     sensor.IdentifyEnd();
-    EXPECT_EQ(ReasonOf(sensor.MatchTemplate(enrolled.data())), 1539);  // identification ended
+    EXPECT_EQ(ReasonOf(sensor.MatchTemplate(enrolled.data())), HSR_IdentifyNotBegun);  // identification ended
 }
 
 TEST_F(FprintTest, CapturesOfDifferentFingersDoNotEnroll) {
@@ -43,7 +43,7 @@ TEST_F(FprintTest, CapturesOfDifferentFingersDoNotEnroll) {
     uint8_t* const slotPointers[3] = {slots[0].data(), slots[1].data(), slots[2].data()};
     std::array<uint8_t, 500> enrolled{};
     int32_t length = 0;
-    EXPECT_EQ(ReasonOf(sensor.CreateEnrollTemplate(slotPointers, enrolled.data(), &length)), 1546);  // the third is odd
+    EXPECT_EQ(ReasonOf(sensor.CreateEnrollTemplate(slotPointers, enrolled.data(), &length)), HSR_EnrollThirdOdd);  // the third is odd
 }
 
 // Two captures of each of 100 fingers: every finger's pair is a genuine

@@ -16,12 +16,12 @@ TEST(FprintWithoutReader, EveryDeviceCallReportsNoDevice) {
     if (sensor.DeviceCount() > 0) GTEST_SKIP() << "a fingerprint reader is attached to this machine";
     EXPECT_EQ(sensor.DeviceCount(), 0);
     EXPECT_EQ(sensor.Select(0), 0);
-    EXPECT_EQ(ReasonOf(sensor.SensorOpen()), 1167);
-    EXPECT_EQ(sensor.FormatSdkError(sensor.SensorOpen()), -1167);
-    EXPECT_EQ(ReasonOf(sensor.DevicePresent()), 1167);
+    EXPECT_EQ(ReasonOf(sensor.SensorOpen()), HSR_NoDevice);
+    EXPECT_EQ(sensor.FormatSdkError(sensor.SensorOpen()), -HSR_NoDevice);
+    EXPECT_EQ(ReasonOf(sensor.DevicePresent()), HSR_NoDevice);
     std::array<uint8_t, 500> features{};
     int32_t length = 0;
-    EXPECT_EQ(ReasonOf(sensor.Capture(features, length, 1000)), 1167);
+    EXPECT_EQ(ReasonOf(sensor.Capture(features, length, 1000)), HSR_NoDevice);
 }
 
 }  // namespace

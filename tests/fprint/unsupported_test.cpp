@@ -10,9 +10,9 @@ TEST_F(FprintTest, PbaNavigationAndLedAnswerNotImplemented) {
     auto entry = [&](int ordinal) { return m.entries[ordinal]; };
     uint8_t count = 0;
     const uint8_t byteResults[] = {
-        reinterpret_cast<HalvardPbaNoArgFn>(entry(HSO_PbaGetStatus))(),
-        reinterpret_cast<HalvardPbaGetCountFn>(entry(HSO_PbaGetFingerCount))(&count),
-        reinterpret_cast<HalvardPbaIdFn>(entry(HSO_PbaDeleteFinger))(0),
+        reinterpret_cast<HalvardPbaGetStatusFn>(entry(HSO_PbaGetStatus))(),
+        reinterpret_cast<HalvardPbaGetFingerCountFn>(entry(HSO_PbaGetFingerCount))(&count),
+        reinterpret_cast<HalvardPbaDeleteFingerFn>(entry(HSO_PbaDeleteFinger))(0),
         reinterpret_cast<HalvardLedBlinkFn>(entry(HSO_LedBlink))(2000, 200, 0),
     };
     for (uint8_t r : byteResults) {
@@ -34,29 +34,29 @@ TEST_F(FprintTest, PbaNavigationAndLedAnswerNotImplemented) {
     // The Attunement table stays untouched, so a page binds no learning functions.
     int32_t one = 1;
     HalvardAttunementTable table{sizeof(HalvardAttunementTable), 0, 0, 0, 0};
-    EXPECT_EQ(ReasonOf(sensor.SetMode(0, &one, table)), kNotImplemented);
+    EXPECT_EQ(ReasonOf(sensor.SetMode(HSM_AttunementTable, &one, table)), kNotImplemented);
     EXPECT_EQ(table[1], 0u);
     EXPECT_EQ(table[3], 0u);
     int32_t mask = 0x10;
-    EXPECT_EQ(ReasonOf(sensor.SetMode(990, &mask, nullptr)), kNotImplemented);
+    EXPECT_EQ(ReasonOf(sensor.SetMode(HSM_LedMask, &mask, nullptr)), kNotImplemented);
 }
 
 TEST_F(FprintTest, ControlCodesAnswerAsOnEverySensor) {
-    EXPECT_EQ(sensor.QueryInt(2), 23);  // three captures that must agree
+    EXPECT_EQ(sensor.QueryInt(HSM_EnrollType), HSE_ThreeCaptures);  // three captures that must agree
     int32_t one = 1, model = 801;
-    EXPECT_EQ(sensor.SetMode(999, &one, &model), 1);
+    EXPECT_EQ(sensor.SetMode(HSM_ModelOrTranslate, &one, &model), 1);
     model = 42;
-    EXPECT_EQ(ReasonOf(sensor.SetMode(999, &one, &model)), 87);
+    EXPECT_EQ(ReasonOf(sensor.SetMode(HSM_ModelOrTranslate, &one, &model)), HSR_InvalidParameter);
     uint16_t version = 0;
-    EXPECT_EQ(sensor.SetMode(666, &one, &version), 1);
+    EXPECT_EQ(sensor.SetMode(HSM_Version, &one, &version), 1);
     EXPECT_EQ(version & 0xFF, 1);  // libfprint 1.94
     EXPECT_EQ(version >> 8, 94);
     struct Translation {
         int32_t raw, ht420;
     };
-    for (const Translation t : {Translation{0, 1}, Translation{5, 1}, Translation{static_cast<int32_t>(0xA0070000u | 1460), 0},
-                                Translation{static_cast<int32_t>(0xA0070000u | 1167), -1167},
-                                Translation{static_cast<int32_t>(0xA0070000u | 1545), -113}, Translation{-1, -16383}})
+    for (const Translation t : {Translation{0, 1}, Translation{5, 1}, Translation{halvard_failure_code(HSR_Timeout), HT4_Timeout},
+                                Translation{halvard_failure_code(HSR_NoDevice), -HSR_NoDevice},
+                                Translation{halvard_failure_code(HSR_EnrollSecondOdd), HT4_EnrollSecondOdd}, Translation{-1, -16383}})
         EXPECT_EQ(sensor.FormatSdkError(t.raw), t.ht420) << t.raw;
 }
 

@@ -24,12 +24,14 @@ constexpr auto kListenWait = std::chrono::seconds(10);
 }  // namespace
 
 const std::string& UseVirtualReader() {
-    static const std::string path = [] {
-        std::string p = "/tmp/halvard-fprint-test-" + std::to_string(::getpid()) + ".sock";
-        ::setenv("FP_VIRTUAL_IMAGE", p.c_str(), 1);
-        return p;
-    }();
-    return path;
+    // The device leaves its socket behind; the process removes it when it ends.
+    struct SocketPath {
+        std::string path = "/tmp/halvard-fprint-test-" + std::to_string(::getpid()) + ".sock";
+        SocketPath() { ::setenv("FP_VIRTUAL_IMAGE", path.c_str(), 1); }
+        ~SocketPath() { ::unlink(path.c_str()); }
+    };
+    static const SocketPath socket;
+    return socket.path;
 }
 
 VirtualReader::~VirtualReader() {
