@@ -4,6 +4,8 @@
 #include <future>
 #include <thread>
 
+#include <fprint.h>
+
 #include "feature_set.h"
 #include "fprint_fixture.h"
 
@@ -84,6 +86,25 @@ TEST_F(FprintTest, RetriesGiveTheirVerdictWithABlankImageAndNoMinutiae) {
     ASSERT_TRUE(reader.SendImage(FingerImage(1, 1), kFingerImage));
     EXPECT_EQ(pending->result.get(), 0);
     EXPECT_EQ(sensor.QueryInt(HSM_SwipeVerdict), 0);
+}
+
+TEST_F(FprintTest, ReaderErrorsBecomeReasonsAPageShows) {
+    struct Case {
+        int error;  // FpDeviceError
+        int32_t reason;
+    };
+    for (const Case c : {Case{FP_DEVICE_ERROR_BUSY, HSR_Busy}, Case{FP_DEVICE_ERROR_PROTO, HSR_CaptureFailed},
+                         Case{FP_DEVICE_ERROR_GENERAL, HSR_CaptureFailed}}) {
+        SCOPED_TRACE(c.error);
+        auto pending = CaptureAsync();
+        std::this_thread::sleep_for(200ms);  // sent while the capture is under way, as a retry
+        ASSERT_TRUE(reader.SendError(c.error));
+        EXPECT_EQ(ReasonOf(pending->result.get()), c.reason);
+    }
+    auto pending = CaptureAsync();
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(reader.SendImage(FingerImage(4, 1), kFingerImage));
+    EXPECT_EQ(pending->result.get(), 0);
 }
 
 TEST_F(FprintTest, NothingFedTimesOutWithTheTimeOutReason) {

@@ -7,6 +7,8 @@
 
 #include "image_placement.h"
 #include "minutia_features.h"
+#include "reader.h"
+#include "reasons.h"
 
 namespace fprint_test {
 namespace {
@@ -77,6 +79,29 @@ TEST(MinutiaShape, DirectionPointsAwayFromTheSingleRidge) {
     const MinutiaShape fork = ReadMinutiaShape({split, {80, 80}}, 40, 44.5f);
     EXPECT_NEAR(std::cos(fork.direction), 1.0f, 0.05f);  // towards the two branches
     EXPECT_TRUE(fork.bifurcation);
+}
+
+TEST(ReaderFailures, LibfprintErrorsMapToTheReasonsPagesShow) {
+    struct Case {
+        GQuark domain;
+        int code;
+        const char* message;
+        int32_t reason;
+    };
+    const GQuark usb = g_quark_from_static_string("g-usb-device-error-quark");
+    for (const Case c : {Case{FP_DEVICE_ERROR, FP_DEVICE_ERROR_BUSY, "busy", HSR_Busy},
+                         Case{FP_DEVICE_ERROR, FP_DEVICE_ERROR_REMOVED, "removed", HSR_NoDevice},
+                         Case{FP_DEVICE_ERROR, FP_DEVICE_ERROR_NOT_SUPPORTED, "no", HSR_NotImplemented},
+                         Case{FP_DEVICE_ERROR, FP_DEVICE_ERROR_PROTO, "protocol", HSR_GeneralFailure},
+                         Case{G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "Permission denied", kAccessDenied},
+                         Case{usb, 3, "Failed to open USB device: Permission denied", kAccessDenied},
+                         Case{usb, 1, "Failed to open USB device: timed out", HSR_GeneralFailure}}) {
+        GError* error = g_error_new_literal(c.domain, c.code, c.message);
+        const ReaderFailure failure = FailureFromError(error, HSR_GeneralFailure);
+        EXPECT_EQ(failure.reason, c.reason) << c.message;
+        EXPECT_EQ(failure.message, c.message);  // libfprint's words go to stderr as they are
+        g_error_free(error);
+    }
 }
 
 }  // namespace

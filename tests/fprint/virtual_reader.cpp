@@ -87,8 +87,9 @@ bool VirtualReader::SendImage(std::span<const uint8_t> pixels, halvard::fingerpr
     return pixels.size() >= size.Pixels() && SendHeader(size.width, size.height, pixels.first(size.Pixels()));
 }
 
-// Negative headers are commands: -1 a retry with its code, -5 a removal.
+// Negative headers are commands: -1 a retry, -2 an error with its code, -5 a removal.
 bool VirtualReader::SendRetry(int retryCode) { return SendHeader(-1, retryCode); }
+bool VirtualReader::SendError(int errorCode) { return SendHeader(-2, errorCode); }
 bool VirtualReader::SendRemoval() { return SendHeader(-5, 0); }
 
 std::vector<uint8_t> FingerImage(int32_t finger, uint32_t capture) {

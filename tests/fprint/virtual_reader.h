@@ -26,6 +26,7 @@ public:
     // Each waits (bounded) for the device to listen, i.e. to be open.
     bool SendImage(std::span<const uint8_t> pixels, halvard::fingerprint::ImageSize size);
     bool SendRetry(int retryCode);  // the next capture ends with that retry
+    bool SendError(int errorCode);  // the next capture fails with that FpDeviceError
     bool SendRemoval();             // the device disappears, as when unplugged
 
 private:
