@@ -20,6 +20,8 @@ using fingerprint::FeatureSet;
 
 // Opening a reader takes libfprint a moment (USB set-up, firmware checks).
 constexpr auto kOpenWait = std::chrono::seconds(15);
+// How often a capture looks for a reader that is gone.
+constexpr auto kDeviceRecheck = std::chrono::milliseconds(100);
 // What libfprint gets beyond the capture's own time-out to end the capture.
 constexpr auto kCaptureGrace = std::chrono::seconds(5);
 
@@ -143,7 +145,17 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
         }
     } endCapture{*this};
 
-    if (auto failure = Open()) return Fail(failure->reason);
+    // A reader that is gone may come back (plugged in again): the capture
+    // waits for it as for a finger, which also paces a repeating capture loop
+    // instead of flooding its log, and fails as "no device" at its time-out.
+    for (auto failure = Open(); failure; failure = Open()) {
+        if (failure->reason != HSR_NoDevice) return Fail(failure->reason);
+        std::unique_lock lock(mutex_);
+        if (changed_.wait_until(lock, std::min(deadline, Clock::now() + kDeviceRecheck),
+                                [&] { return abortGeneration_ != generation; }))
+            return Fail(HSR_Aborted);
+        if (Clock::now() >= deadline) return Fail(HSR_NoDevice);
+    }
     const auto remaining = std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero());
     const int remainingMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 #include "fprint_module.h"
 
@@ -21,7 +23,13 @@ TEST(FprintWithoutReader, EveryDeviceCallReportsNoDevice) {
     EXPECT_EQ(ReasonOf(sensor.DevicePresent()), HSR_NoDevice);
     std::array<uint8_t, 500> features{};
     int32_t length = 0;
-    EXPECT_EQ(ReasonOf(sensor.Capture(features, length, 1000)), HSR_NoDevice);
+    // A capture waits for a reader to be plugged in up to its time-out; an abort ends the wait.
+    EXPECT_EQ(ReasonOf(sensor.Capture(features, length, 300)), HSR_NoDevice);
+    auto waiting = std::async(std::launch::async, [&] { return sensor.Capture(features, length, 20000); });
+    ASSERT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    sensor.SensorAbort();
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(ReasonOf(waiting.get()), HSR_Aborted);
 }
 
 }  // namespace
