@@ -1,21 +1,10 @@
 #include "glib_loop.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <future>
 
 namespace halvard::fprint {
-namespace {
-
-using Task = std::function<void()>;
-
-gboolean RunTask(gpointer data) {
-    (*static_cast<Task*>(data))();
-    return G_SOURCE_REMOVE;
-}
-
-void DeleteTask(gpointer data) { std::unique_ptr<Task>(static_cast<Task*>(data)); }
-
-}  // namespace
 
 GlibLoop::GlibLoop() : context_(g_main_context_ref(g_main_context_default())), loop_(g_main_loop_new(context_, FALSE)) {
     std::promise<void> running;
@@ -40,33 +29,60 @@ GlibLoop::~GlibLoop() {
 
 void GlibLoop::Main() {
     g_main_loop_run(loop_);
-    // Work queued while the loop was told to stop still runs, so nobody waits for it in vain.
-    while (g_main_context_pending(context_)) g_main_context_iteration(context_, FALSE);
+    // Work queued while the loop was told to stop still runs, so nobody waits
+    // for it in vain; later work is refused.
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    RunQueue(this);
     g_main_context_release(context_);
 }
 
-void GlibLoop::Post(Task fn) {
-    auto task = std::make_unique<Task>(std::move(fn));
-    g_main_context_invoke_full(context_, G_PRIORITY_DEFAULT, &RunTask, task.release(), &DeleteTask);
+gboolean GlibLoop::RunQueue(gpointer data) {
+    auto* self = static_cast<GlibLoop*>(data);
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(self->mutex_);
+            if (self->queue_.empty()) break;
+            task = std::move(self->queue_.front());
+            self->queue_.pop_front();
+        }
+        task();
+    }
+    return G_SOURCE_REMOVE;
 }
 
-bool GlibLoop::Run(const Task& fn) {
+bool GlibLoop::Post(std::function<void()> fn) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_) return false;
+        queue_.push_back(std::move(fn));
+    }
+    // Wakes the loop; from the loop thread itself this runs the queue at once.
+    g_main_context_invoke(context_, &GlibLoop::RunQueue, this);
+    return true;
+}
+
+bool GlibLoop::Run(const std::function<void()>& fn) {
     if (OnLoopThread()) {
         fn();
         return true;
     }
-    auto done = std::make_shared<std::promise<void>>();
-    auto finished = done->get_future();
-    Post([&fn, done] {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+    const bool queued = Post([&] {
         fn();
-        done->set_value();
+        std::lock_guard lock(mutex);
+        done = true;
+        ran.notify_one();
     });
-    try {
-        finished.get();
-        return true;
-    } catch (const std::future_error&) {
-        return false;  // the task was dropped unrun
-    }
+    if (!queued) return false;
+    std::unique_lock lock(mutex);
+    ran.wait(lock, [&] { return done; });
+    return true;
 }
 
 }  // namespace halvard::fprint

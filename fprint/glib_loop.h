@@ -9,8 +9,9 @@
 
 #include <glib.h>
 
+#include <deque>
 #include <functional>
-#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace halvard::fprint {
@@ -27,16 +28,23 @@ public:
     // did not run.
     bool Run(const std::function<void()>& fn);
 
-    // Queues fn for the loop thread and returns at once.
-    void Post(std::function<void()> fn);
+    // Queues fn for the loop thread and returns at once (false when the loop
+    // has stopped).
+    bool Post(std::function<void()> fn);
 
     bool OnLoopThread() const { return std::this_thread::get_id() == threadId_; }
 
 private:
+    static gboolean RunQueue(gpointer self);
     void Main();
 
     GMainContext* context_ = nullptr;
     GMainLoop* loop_ = nullptr;
+    // Work is handed over in this queue, under this mutex, rather than in
+    // GLib's sources alone: the hand-over is then plain C++ synchronisation.
+    std::mutex mutex_;
+    std::deque<std::function<void()>> queue_;
+    bool stopped_ = false;
     std::thread thread_;
     std::thread::id threadId_;
 };
