@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "app/calder_app.h"
+#include "app/command_line.h"
+#include "app/device_report.h"
 #include "app/display_check.h"
 #include "app/sensor_module.h"
 #include "platform/qt/qt_message_boxes.h"
@@ -14,9 +18,36 @@
 #include "resources/resource_ids.h"
 
 int main(int argc, char* argv[]) {
+    // The command line first: --help, --version and --list-devices need no display.
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const app::ParsedCommandLine parsed = app::ParseCommandLine(args);
+    if (!parsed.line) {
+        std::fputs(app::UsageErrorText(parsed.error).c_str(), stderr);
+        return app::kExitUsage;
+    }
+    switch (parsed.line->action) {
+    case app::CommandAction::Help: std::fputs(app::HelpText().c_str(), stdout); return 0;
+    case app::CommandAction::Version: std::fputs(app::VersionText().c_str(), stdout); return 0;
+    case app::CommandAction::ListDevices:
+    case app::CommandAction::Run: break;
+    }
+    const app::ModuleChoiceResult choice = app::ChooseModule(parsed.line->sensorModule, std::getenv(app::kSensorModuleVariable));
+    const std::filesystem::path executableDir = app::ExecutableDirectory();
+
+    if (parsed.line->action == app::CommandAction::ListDevices) {
+        if (!choice.choice) {
+            std::fprintf(stderr, "halvard: %s\n", choice.problem.c_str());
+            return app::kExitFailure;
+        }
+        const app::DeviceReport report = app::ListDevicesCommand(*choice.choice, executableDir);
+        std::fputs(report.out.c_str(), stdout);
+        std::fputs(report.err.c_str(), stderr);
+        return report.exitCode;
+    }
+
     if (const auto hint = app::MissingDisplayHint([](const char* name) { return std::getenv(name); })) {
         std::fputs(hint->c_str(), stderr);
-        return 1;
+        return app::kExitFailure;
     }
     // A write past the process's file-size limit then fails with an error the
     // page reports in its log, instead of the signal ending the process.
@@ -26,17 +57,19 @@ int main(int argc, char* argv[]) {
     // language ("10.0 cm/s"); the application object took the locale from the environment.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Halvard"));
-    QApplication::setApplicationVersion(QStringLiteral("1.1"));
+    QApplication::setApplicationVersion(QStringLiteral(HALVARD_VERSION));
 
-    // The sensor module is found beside the executable (or on the system library path).
-    const std::filesystem::path executableDir = QCoreApplication::applicationDirPath().toStdString();
-    const sdk::LoadedModule module = sdk::LoadedModule::Find(executableDir);
+    auto refuse = [](const std::string& problem) {
+        std::fprintf(stderr, "halvard: %s\n", problem.c_str());
+        platform::qt::QtMessageBoxes().ShowWarning(res::LoadString(IDS_APP_TITLE), problem);
+        return app::kExitFailure;
+    };
+    if (!choice.choice) return refuse(choice.problem);
+    // A module name is found beside the executable, in ../lib/halvard, or on
+    // the system library path; a path is loaded as it is.
+    const sdk::LoadedModule module = app::LoadChosenModule(*choice.choice, executableDir);
     const app::BoundSensorLibrary bound = app::BindSensorLibrary(module);
-    if (!bound.library) {
-        std::fprintf(stderr, "halvard: %s\n", bound.problem.c_str());
-        platform::qt::QtMessageBoxes().ShowWarning(res::LoadString(IDS_APP_TITLE), bound.problem);
-        return 1;
-    }
+    if (!bound.library) return refuse(bound.problem);
 
     CCalderApp app(*bound.library);
     return app.InitInstance();

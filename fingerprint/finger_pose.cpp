@@ -23,4 +23,22 @@ Pose RandomPose(Rng& rng, PoseFault fault) {
     return p;
 }
 
+std::vector<Minutia> MinutiaeInFrame(const FingerModel& finger, const Pose& pose, ImageSize frame, float margin) {
+    std::vector<Minutia> found;
+    const PoseMapping map(finger, pose, frame);
+    const float touchedBottom = static_cast<float>(frame.height) * (1.0f - pose.cutBottom) - margin;
+    for (const Minutia& m : finger.minutiae) {
+        if (Contact(finger, pose, m.x, m.y) < 0.9f) continue;
+        float x, y;
+        map.ToFrame(m.x, m.y, x, y);
+        if (x < margin || y < margin || x > static_cast<float>(frame.width) - margin || y > touchedBottom) continue;
+        Minutia c = m;
+        c.x = x;
+        c.y = y;
+        c.direction = NormalizeDirection(m.direction - pose.rotation);
+        found.push_back(c);
+    }
+    return found;
+}
+
 }  // namespace halvard::fingerprint

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "finger_model.h"
 #include "image_size.h"
@@ -60,5 +61,11 @@ inline float Contact(const FingerModel& f, const Pose& p, float u, float v) {
     const float ex = (u - f.padCx) / (f.padRx * scale), ey = (v - f.padCy) / (f.padRy * scale);
     return std::clamp((1.0f - (ex * ex + ey * ey)) * 7.0f, 0.0f, 1.0f);
 }
+
+// The finger's minutiae where the pose puts them in the frame: those on the
+// firmly pressed part of the pad, at least `margin` pixels inside the frame
+// and above the untouched bottom of a short contact; directions turned with
+// the finger. Master order, weights as the finger has them.
+std::vector<Minutia> MinutiaeInFrame(const FingerModel& finger, const Pose& pose, ImageSize frame, float margin = 6.0f);
 
 }  // namespace halvard::fingerprint

@@ -14,7 +14,9 @@
 namespace sdk {
 
 void LoadedModule::Closer::operator()(void* handle) const {
-    if (handle != nullptr) dlclose(handle);
+    if (handle == nullptr) return;
+    if (shutdown != nullptr) shutdown();
+    dlclose(handle);
 }
 
 namespace {
@@ -160,6 +162,7 @@ LoadedModule LoadedModule::Open(const std::filesystem::path& path) {
         return m;
     }
     m.descriptor_ = descriptor;
+    m.handle_.get_deleter().shutdown = descriptor->shutdown;
     return m;
 }
 
@@ -175,16 +178,25 @@ LoadedModule LoadedModule::Find(const std::filesystem::path& executableDir, cons
         return m;
     }
     std::error_code ec;
-    if (!executableDir.empty()) {
-        const auto besideExecutable = executableDir / fileName;
-        if (fs::is_regular_file(besideExecutable, ec)) return Open(besideExecutable);
+    std::string searched;
+    // Only an absolute executable directory is searched: a relative one would
+    // be taken from the current directory.
+    if (executableDir.is_absolute()) {
+        for (const fs::path& dir : {executableDir, InstalledModuleDirectory(executableDir)}) {
+            const auto candidate = dir / fileName;
+            if (fs::is_regular_file(candidate, ec)) return Open(candidate);
+            searched += dir.string() + ", ";
+        }
     }
     if (const auto found = FindOnSystemPath(fileName)) return Open(*found);
     LoadedModule m;
     m.origin_ = fileName;
-    m.error_ = "the sensor library " + fileName + " was found neither in " + executableDir.string() +
-               " nor on the system library path";
+    m.error_ = "the sensor library " + fileName + " was found neither in " + searched + "nor on the system library path";
     return m;
+}
+
+std::filesystem::path LoadedModule::InstalledModuleDirectory(const std::filesystem::path& executableDir) {
+    return (executableDir / "..").lexically_normal() / "lib" / "halvard";
 }
 
 }  // namespace sdk

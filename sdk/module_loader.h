@@ -1,8 +1,9 @@
 // Finds and loads a sensor library module.
 //
-// The module is looked up in the executable's own directory first, then on the
-// system library path; never in the current working directory, so a file
-// dropped there cannot take the sensor's place.
+// The module is looked up in the executable's own directory first, then in
+// ../lib/halvard beside it (the installed layout), then on the system library
+// path; never in the current working directory, so a file dropped there
+// cannot take the sensor's place.
 #pragma once
 
 #include <filesystem>
@@ -13,15 +14,16 @@
 
 namespace sdk {
 
-// The file name of the sensor library module.
-inline constexpr char kModuleFileName[] = "libhalvardsensor.so";
+// The file name of the default sensor library module (the simulated sensor).
+inline constexpr char kModuleFileName[] = "libhalvard-sensor-sim.so";
 
 class LoadedModule {
 public:
     LoadedModule() = default;
     // Loads the module file at path; on failure Error() says why.
     static LoadedModule Open(const std::filesystem::path& path);
-    // Looks the module up beside the executable, then on the system library path.
+    // Looks the module up beside the executable, then in its ../lib/halvard,
+    // then on the system library path.
     static LoadedModule Find(const std::filesystem::path& executableDir,
                              const std::string& fileName = kModuleFileName);
 
@@ -30,8 +32,14 @@ public:
     const std::string& Error() const { return error_; }
     const std::string& Origin() const { return origin_; }
 
+    // Where an installed executable keeps its modules: <executableDir>/../lib/halvard.
+    static std::filesystem::path InstalledModuleDirectory(const std::filesystem::path& executableDir);
+
 private:
+    // Lets the module end its threads (its shutdown hook) before unloading it.
     struct Closer {
+        Closer() noexcept {}
+        void (*shutdown)(void) = nullptr;
         void operator()(void* handle) const;
     };
     std::unique_ptr<void, Closer> handle_;

@@ -23,8 +23,10 @@
 extern "C" {
 #endif
 
-/* A module must report exactly the version the application was built with. */
-#define HALVARD_SENSOR_ABI_VERSION 1u
+/* Version 2 added the descriptor's description, list_devices, last_error_text
+ * and shutdown. A module must report exactly the version the application
+ * was built with. */
+#define HALVARD_SENSOR_ABI_VERSION 2u
 #define HALVARD_SENSOR_MODULE_SYMBOL "halvard_sensor_module"
 
 /* Callbacks the library calls while navigating (possibly on its own thread). */
@@ -247,6 +249,16 @@ typedef int32_t (*HalvardAttunementLearnFn)(uint8_t* work2048, uint8_t* probe500
  * word 1 a count, word 2 unused, word 3 AttunementLearn, word 4 AttunementEstimate. */
 typedef uintptr_t HalvardAttunementTable[5];
 
+/* ---- Devices --------------------------------------------------------------- */
+
+/* One device a module sees. Strings are UTF-8, NUL-terminated, cut to fit. */
+typedef struct HalvardDeviceInfo {
+    int32_t index;       /* the index HSM_SelectDevice takes, -1 when it cannot be selected */
+    int32_t can_capture; /* 1 when the module can capture images from it */
+    char name[96];       /* what the device calls itself */
+    char driver[32];     /* the driver or subsystem that runs it */
+} HalvardDeviceInfo;
+
 /* ---- The descriptor -------------------------------------------------------- */
 
 typedef void (*HalvardAnyFn)(void);
@@ -256,6 +268,25 @@ typedef struct HalvardSensorModule {
     uint32_t entry_count;         /* number of slots in entries */
     const HalvardAnyFn* entries;  /* indexed by ordinal */
     int32_t (*last_error)(void);  /* failure code of the calling thread's last byte-result call */
+
+    /* What the module drives, in a few words ("simulated sensor"); may be null. */
+    const char* description;
+
+    /* Fills out[0 .. capacity-1] with the devices the module sees and returns
+     * how many there are (which may exceed capacity; out may be null when
+     * capacity is 0). Works without SensorOpen. A negative result is a failure
+     * code; last_error_text then says why. May be null: the module cannot list. */
+    int32_t (*list_devices)(HalvardDeviceInfo* out, int32_t capacity);
+
+    /* A text for the calling thread's last failed call (for the engineer: what
+     * the driver underneath said, e.g. "permission denied"). Writes at most
+     * capacity bytes including the NUL and returns the text's full length;
+     * 0 when there is nothing to add to the failure code. May be null. */
+    int32_t (*last_error_text)(char* out, int32_t capacity);
+
+    /* Ends what the module runs (threads, open devices) before it is unloaded.
+     * No entry point is called after it. May be null. */
+    void (*shutdown)(void);
 } HalvardSensorModule;
 
 typedef const HalvardSensorModule* (*HalvardSensorModuleFn)(void);

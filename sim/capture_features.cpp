@@ -13,20 +13,15 @@ using namespace fingerprint;
 FeatureSet CaptureFeatures(const FingerModel& finger, const Pose& pose, Rng& rng) {
     constexpr float kPi = std::numbers::pi_v<float>;
     std::vector<Minutia> found;
-    const PoseMapping map(finger, pose, kSensorImage);
     const float margin = 6.0f;
     const float touchedBottom = static_cast<float>(kImageHeight) * (1.0f - pose.cutBottom) - margin;
     const double dropRate = pose.contrast < 0.5f ? 0.45 : (pose.wetness > 0.5f ? 0.35 : 0.08 + 0.08 * (1.0 - pose.pressure));
-    for (const Minutia& m : finger.minutiae) {
-        if (Contact(finger, pose, m.x, m.y) < 0.9f) continue;
-        float x, y;
-        map.ToFrame(m.x, m.y, x, y);
-        if (x < margin || y < margin || x > kImageWidth - margin || y > touchedBottom) continue;
+    for (const Minutia& m : MinutiaeInFrame(finger, pose, kSensorImage, margin)) {
         if (rng.Uniform() < dropRate) continue;
         Minutia c = m;
-        c.x = x + static_cast<float>(rng.Normal(1.2));
-        c.y = y + static_cast<float>(rng.Normal(1.2));
-        c.direction = NormalizeDirection(m.direction - pose.rotation + static_cast<float>(rng.Normal(0.06)));
+        c.x = m.x + static_cast<float>(rng.Normal(1.2));
+        c.y = m.y + static_cast<float>(rng.Normal(1.2));
+        c.direction = NormalizeDirection(m.direction + static_cast<float>(rng.Normal(0.06)));
         c.weight = static_cast<uint8_t>(std::clamp(static_cast<int>(m.weight) + static_cast<int>(rng.Normal(8.0)), 10, 100));
         found.push_back(c);
     }

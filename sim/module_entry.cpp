@@ -1,10 +1,12 @@
 // The module's exported surface: the descriptor with its entry table, the
 // per-thread last failure code, and the in-process control functions.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "control_commands.h"
 #include "control_server.h"
@@ -19,6 +21,8 @@ namespace halvard::sim {
 namespace {
 
 thread_local int32_t t_lastError = 0;
+// Text of the calling thread's last failed call, empty after a success.
+thread_local std::string t_lastErrorText;
 
 int32_t AttunementEstimateEntry(int32_t score, void* buffer, uint32_t* state, int32_t* aux, int32_t* advice);
 int32_t AttunementLearnEntry(uint8_t* work2048, uint8_t* probe500, int32_t* learnedLength);
@@ -54,6 +58,48 @@ uint8_t ByteResult(ByteOutcome outcome) {
 }
 
 int32_t LastError() { return t_lastError; }
+
+void NoteResult(bool failed, int32_t code) {
+    if (!failed) {
+        t_lastErrorText.clear();
+        return;
+    }
+    const int32_t reason = ReasonOf(code);
+    t_lastErrorText = "simulated sensor: " + std::string(ReasonText(reason)) + " (reason " + std::to_string(reason) + ")";
+}
+
+// An entry point that also notes the text of its failure for last_error_text.
+template <auto Fn> struct Tracked;
+template <typename R, typename... A, R (*Fn)(A...)> struct Tracked<Fn> {
+    static R Call(A... args) {
+        if constexpr (std::is_void_v<R>) {
+            Fn(args...);
+        } else {
+            const R result = Fn(args...);
+            if constexpr (std::is_same_v<R, uint8_t>)
+                NoteResult(result != HSB_Success, t_lastError);
+            else
+                NoteResult(result < 0, result);
+            return result;
+        }
+    }
+};
+
+int32_t LastErrorText(char* out, int32_t capacity) {
+    const std::string& text = t_lastErrorText;
+    if (out && capacity > 0) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(capacity) - 1);
+        std::memcpy(out, text.data(), n);
+        out[n] = '\0';
+    }
+    return static_cast<int32_t>(text.size());
+}
+
+int32_t ListDevices(HalvardDeviceInfo* out, int32_t capacity) {
+    return Sim().ListDevices(out ? std::span<HalvardDeviceInfo>(out, static_cast<size_t>(std::max(capacity, 0))) : std::span<HalvardDeviceInfo>());
+}
+
+void Shutdown() { Sim().Shutdown(); }
 
 int32_t SensorOpen() { return Sim().SensorOpen(); }
 int32_t CaptureImage(uint8_t*, uint8_t*, uint8_t* features, int32_t* featureLength, int32_t timeoutMs) {
@@ -111,14 +157,23 @@ template <typename Fn> HalvardAnyFn Entry(Fn fn) { return reinterpret_cast<Halva
 // signature the application casts it to.
 std::array<HalvardAnyFn, HSO_OrdinalLimit> MakeEntries() {
     std::array<HalvardAnyFn, HSO_OrdinalLimit> e{};
-#define HALVARD_X_ENTRY(ordinal, name, ret, params, args) e[HSO_##name] = Entry<Halvard##name##Fn>(&name);
+#define HALVARD_X_ENTRY(ordinal, name, ret, params, args) e[HSO_##name] = Entry<Halvard##name##Fn>(&Tracked<&name>::Call);
     HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_ENTRY)
 #undef HALVARD_X_ENTRY
     return e;
 }
 
 const std::array<HalvardAnyFn, HSO_OrdinalLimit> kEntries = MakeEntries();
-const HalvardSensorModule kDescriptor{HALVARD_SENSOR_ABI_VERSION, HSO_OrdinalLimit, kEntries.data(), &LastError};
+const HalvardSensorModule kDescriptor{
+    .abi_version = HALVARD_SENSOR_ABI_VERSION,
+    .entry_count = HSO_OrdinalLimit,
+    .entries = kEntries.data(),
+    .last_error = &LastError,
+    .description = "simulated sensor",
+    .list_devices = &ListDevices,
+    .last_error_text = &LastErrorText,
+    .shutdown = &Shutdown,
+};
 
 }  // namespace
 }  // namespace halvard::sim

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "sensor_module_abi.h"
 
@@ -49,6 +50,36 @@ constexpr int32_t FailureCode(int32_t reason) {
 constexpr int32_t FailureCode(Reason reason) { return FailureCode(static_cast<int32_t>(reason)); }
 
 constexpr int32_t ReasonOf(int32_t code) { return static_cast<int32_t>(static_cast<uint32_t>(code) & kReasonMask); }
+
+// What a reason means, in words.
+constexpr std::string_view ReasonText(int32_t reason) {
+    switch (static_cast<Reason>(reason)) {
+    case Reason::None: return "no reason given";
+    case Reason::GeneralFailure: return "general failure";
+    case Reason::InvalidParameter: return "invalid parameter";
+    case Reason::NotImplemented: return "not implemented";
+    case Reason::InsufficientBuffer: return "buffer too small";
+    case Reason::Busy: return "the sensor is busy";
+    case Reason::PbaStoreFull: return "the PBA store is full";
+    case Reason::PbaNotFound: return "no such PBA record";
+    case Reason::PbaDisabled: return "PBA is off";
+    case Reason::PbaLogonFailed: return "PBA logon failed";
+    case Reason::PbaStoreEmpty: return "the PBA store is empty";
+    case Reason::NoDevice: return "no device";
+    case Reason::Aborted: return "aborted";
+    case Reason::Timeout: return "time-out";
+    case Reason::CaptureFailed: return "capture failed";
+    case Reason::InvalidFeatures: return "invalid feature data";
+    case Reason::IdentifyNotBegun: return "no identification begun";
+    case Reason::NoMatch: return "no match";
+    case Reason::TooFewMinutiae: return "too few minutiae";
+    case Reason::EnrollNoAgreement: return "the enrollment captures do not agree";
+    case Reason::EnrollFirstOdd: return "the first enrollment capture does not fit";
+    case Reason::EnrollSecondOdd: return "the second enrollment capture does not fit";
+    case Reason::EnrollThirdOdd: return "the third enrollment capture does not fit";
+    }
+    return "unknown reason";
+}
 
 // The byte a failing byte-result call returns (the HT420 page shows it signed).
 constexpr uint8_t FailureByte(int32_t reason) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <thread>
@@ -610,6 +611,25 @@ int32_t Simulator::AttunementLearn(uint8_t* work2048, uint8_t* probe500, int32_t
     if (!merged) return FailureCode(Reason::NoMatch);
     WriteFeatures(*merged, probe500, learnedLength);
     return 0;
+}
+
+int32_t Simulator::ListDevices(std::span<HalvardDeviceInfo> out) const {
+    std::lock_guard lock(mutex_);
+    const int32_t count = controls_.deviceCount;
+    for (int32_t i = 0; i < count && static_cast<size_t>(i) < out.size(); ++i) {
+        HalvardDeviceInfo& info = out[static_cast<size_t>(i)];
+        info = HalvardDeviceInfo{};
+        info.index = i;
+        info.can_capture = 1;
+        std::snprintf(info.name, sizeof info.name, "Simulated area sensor %d (model %d)", i + 1, model_);
+        std::snprintf(info.driver, sizeof info.driver, "%s", "halvard-sim");
+    }
+    return count;
+}
+
+void Simulator::Shutdown() {
+    navigation_.Stop();
+    SensorAbort();
 }
 
 void Simulator::Reset() {

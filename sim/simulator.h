@@ -95,6 +95,11 @@ public:
     int32_t AttunementEstimate(int32_t score, void* estimateBuffer, uint32_t* state, int32_t* aux, int32_t* advice);
     int32_t AttunementLearn(uint8_t* work2048, uint8_t* probe500, int32_t* learnedLength);
 
+    // The attached devices (at most out.size() written); returns how many there are.
+    int32_t ListDevices(std::span<HalvardDeviceInfo> out) const;
+    // Ends navigation and any pending capture (the module is about to be unloaded).
+    void Shutdown();
+
     // The functions code 0 hands out.
     void SetAttunementEntries(HalvardAttunementLearnFn learn, HalvardAttunementEstimateFn estimate);
 

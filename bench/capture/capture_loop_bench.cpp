@@ -86,7 +86,8 @@ const HalvardSensorModule& InstantModule() {
         t[HSO_NavigationSetTouchCallback] = Any(&NavigationSetTouchCallback);
         return t;
     }();
-    static const HalvardSensorModule module{HALVARD_SENSOR_ABI_VERSION, uint32_t(table.size()), table.data(), &LastError};
+    static const HalvardSensorModule module{HALVARD_SENSOR_ABI_VERSION, uint32_t(table.size()), table.data(), &LastError,
+                                            "instant sensor", nullptr, nullptr, nullptr};
     return module;
 }
 

@@ -38,7 +38,7 @@ TEST(ModuleLoader, NeverLoadsFromTheCurrentDirectory) {
     std::filesystem::copy_file(BADABI_MODULE, cwd.Path() / "libhalvard-planted.so");
     auto m = sdk::LoadedModule::Find("/nonexistent-dir", "libhalvard-planted.so");
     EXPECT_FALSE(m.Loaded());
-    EXPECT_NE(m.Error().find("was found neither in /nonexistent-dir nor on the system library path"),
+    EXPECT_NE(m.Error().find("was found neither in /nonexistent-dir, /lib/halvard, nor on the system library path"),
               std::string::npos)
         << m.Error();
 }
@@ -109,7 +109,8 @@ TEST(ModuleLoader, LibraryPathElementsNamingTheCurrentDirectoryAreNeverSearched)
         ScopedLibraryPath libraryPath(libraryPaths[i]);
         auto m = sdk::LoadedModule::Find("/nonexistent-dir", name);
         EXPECT_FALSE(m.Loaded());
-        EXPECT_NE(m.Error().find("was found neither in /nonexistent-dir nor on the system library path"), std::string::npos)
+        EXPECT_NE(m.Error().find("was found neither in /nonexistent-dir, /lib/halvard, nor on the system library path"),
+                  std::string::npos)
             << m.Error();
         EXPECT_FALSE(IsLoaded(here / name));  // not even opened: its constructors never ran
     }
@@ -139,12 +140,67 @@ TEST(ModuleLoader, SearchesAbsoluteLibraryPathDirectoriesInOrder) {
     EXPECT_EQ(beside.Origin(), (third / name).string());
 }
 
+TEST(ModuleLoader, LooksInTheExecutablesDirectoryThenTheInstalledModuleDirectoryThenTheLibraryPath) {
+    testing_support::ScopedWorkingDirectory cwd;
+    TempDir root;
+    const std::string name = "libhalvard-sensor-test.so";
+    const auto bin = root.Path() / "bin", installed = root.Path() / "lib" / "halvard", onPath = root.Path() / "path";
+    for (const auto& dir : {bin, installed, onPath}) std::filesystem::create_directories(dir);
+    ScopedLibraryPath libraryPath(onPath.string());
+    struct Case {
+        const char* what;
+        std::vector<std::filesystem::path> holders;  // directories that hold the module
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"beside the executable first", {bin, installed, onPath}, bin},
+        {"then the installed layout", {installed, onPath}, installed},
+        {"then the library path", {onPath}, onPath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& dir : {bin, installed, onPath}) std::filesystem::remove(dir / name);
+        for (const auto& dir : c.holders) std::filesystem::copy_file(NOENTRY_MODULE, dir / name);
+        EXPECT_EQ(sdk::LoadedModule::Find(bin, name).Origin(), (c.expected / name).string());
+    }
+    EXPECT_EQ(sdk::LoadedModule::InstalledModuleDirectory("/opt/halvard/bin/"), "/opt/halvard/lib/halvard");
+}
+
+TEST(ModuleLoader, ARelativeExecutableDirectoryIsNotSearched) {
+    testing_support::ScopedWorkingDirectory cwd;
+    const std::string name = "libhalvard-relative.so";
+    std::filesystem::create_directories(cwd.Path() / "bin");
+    std::filesystem::create_directories(cwd.Path() / "lib" / "halvard");
+    std::filesystem::copy_file(NOENTRY_MODULE, cwd.Path() / "bin" / name);
+    std::filesystem::copy_file(NOENTRY_MODULE, cwd.Path() / "lib" / "halvard" / name);
+    auto m = sdk::LoadedModule::Find("bin", name);
+    EXPECT_FALSE(m.Loaded());
+    EXPECT_NE(m.Error().find("nor on the system library path"), std::string::npos) << m.Error();
+    EXPECT_FALSE(IsLoaded(cwd.Path() / "bin" / name));
+}
+
 TEST(ModuleLoader, OnlyPlainFileNamesAreLookedUp) {
     for (const std::string name : {"", ".", "..", "../libhalvardsensor.so", "/tmp/libhalvardsensor.so", "sub/lib.so"}) {
         auto m = sdk::LoadedModule::Find("/nonexistent-dir", name);
         EXPECT_FALSE(m.Loaded()) << name;
         EXPECT_NE(m.Error().find("is not a plain file name"), std::string::npos) << name << ": " << m.Error();
     }
+}
+
+TEST(ModuleLoader, UnloadingCallsTheModulesShutdownOnce) {
+    // The test's own handle keeps the module mapped after the loader lets go.
+    void* own = dlopen(SHUTDOWN_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(own, nullptr) << dlerror();
+    const auto* calls = static_cast<const int*>(dlsym(own, "shutdown_module_calls"));
+    ASSERT_NE(calls, nullptr);
+    {
+        auto m = sdk::LoadedModule::Open(SHUTDOWN_MODULE);
+        ASSERT_TRUE(m.Loaded()) << m.Error();
+        auto moved = std::move(m);  // the hook travels with the module
+        EXPECT_EQ(*calls, 0);
+    }
+    EXPECT_EQ(*calls, 1);
+    dlclose(own);
 }
 
 TEST(ModuleLoader, FindsTheModuleBesideTheExecutable) {

@@ -1,5 +1,6 @@
 #include "tests/support/fake_sensor_library.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -168,6 +169,29 @@ uint8_t PbaGetSolutionType(int32_t* type) {
 }
 int32_t LastError() { return t_lastError; }
 
+int32_t ListDevices(HalvardDeviceInfo* out, int32_t capacity) {
+    F().Record(CallText("list_devices", Ptr(out), Int(capacity)));
+    if (F().listDevicesFailure) return *F().listDevicesFailure;
+    const auto& devices = F().devices;
+    for (std::size_t i = 0; out != nullptr && i < devices.size() && i < std::size_t(std::max(capacity, 0)); ++i) out[i] = devices[i];
+    return static_cast<int32_t>(devices.size());
+}
+
+int32_t LastErrorText(char* out, int32_t capacity) {
+    const std::string& text = F().lastErrorText;
+    if (out != nullptr && capacity > 0) {
+        const std::size_t n = std::min(text.size(), std::size_t(capacity) - 1);
+        std::memcpy(out, text.data(), n);
+        out[n] = '\0';
+    }
+    return static_cast<int32_t>(text.size());
+}
+
+void Shutdown() {
+    F().Record("shutdown()");
+    ++F().shutdownCount;
+}
+
 template <typename Fn> HalvardAnyFn Any(Fn fn) { return reinterpret_cast<HalvardAnyFn>(fn); }
 
 }  // namespace
@@ -182,6 +206,10 @@ FakeSensorLibrary::FakeSensorLibrary() : table_(HSO_OrdinalLimit, nullptr) {
     module_.entry_count = static_cast<uint32_t>(table_.size());
     module_.entries = table_.data();
     module_.last_error = &LastError;
+    module_.description = "fake sensor";
+    module_.list_devices = &ListDevices;
+    module_.last_error_text = &LastErrorText;
+    module_.shutdown = &Shutdown;
 }
 
 FakeSensorLibrary::~FakeSensorLibrary() { g_instance = nullptr; }

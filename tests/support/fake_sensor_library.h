@@ -76,6 +76,15 @@ public:
     std::function<uint8_t(const std::string& name, const std::vector<intptr_t>& args)> byteCall;
     std::function<int32_t(int32_t*)> isLedEnable = [](int32_t* e) { *e = 1; return 0; };
 
+    // What list_devices reports (index, can_capture, name, driver), and the
+    // result it returns: the number of devices, or a failure code when set.
+    std::vector<HalvardDeviceInfo> devices = {{0, 1, "Fake sensor", "fake"}};
+    std::optional<int32_t> listDevicesFailure;
+    // What last_error_text reports for every thread.
+    std::string lastErrorText;
+    // How often shutdown was called.
+    std::atomic<int> shutdownCount{0};
+
     // Navigation registrations as the library holds them.
     HalvardNavigationCallback navigationCallback = nullptr;
     void* navigationContext = nullptr;
