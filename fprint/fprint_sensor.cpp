@@ -34,6 +34,7 @@ struct CaptureTarget {
     fingerprint::ImageSize size;
 };
 thread_local CaptureTarget t_captureTarget;
+thread_local std::string t_failureText;
 
 int32_t Verdict(FpDeviceRetry retry) {
     // libfprint asks to centre the finger without saying which way: the
@@ -80,6 +81,13 @@ FprintSensor::FprintSensor() {
 }
 
 FprintSensor::~FprintSensor() {
+    // A capture still pending on another thread is aborted and has left
+    // before the reader and this object go.
+    SensorAbort();
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, kCaptureGrace, [this] { return !capturing_; });
+    }
     loop_.Run([this] { reader_.reset(); });
 }
 
@@ -87,6 +95,16 @@ std::vector<DeviceDescription> FprintSensor::Devices() {
     std::vector<DeviceDescription> devices;
     loop_.Run([&] { devices = reader_->Devices(); });
     return devices;
+}
+
+const std::string& FprintSensor::FailureText() { return t_failureText; }
+void FprintSensor::ClearFailureText() { t_failureText.clear(); }
+void FprintSensor::SetFailureText(std::string text) { t_failureText = std::move(text); }
+
+int32_t FprintSensor::Failed(const ReaderFailure& failure) {
+    // An abort or a time-out is the caller's doing: libfprint's "cancelled" adds nothing.
+    if (failure.reason != HSR_Aborted && failure.reason != HSR_Timeout) t_failureText = failure.message;
+    return Fail(failure.reason);
 }
 
 std::optional<ReaderFailure> FprintSensor::Open() {
@@ -98,7 +116,7 @@ std::optional<ReaderFailure> FprintSensor::Open() {
 }
 
 int32_t FprintSensor::SensorOpen() {
-    if (auto failure = Open()) return Fail(failure->reason);
+    if (auto failure = Open()) return Failed(*failure);
     return 1;
 }
 
@@ -137,10 +155,9 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
     struct EndCapture {
         FprintSensor& sensor;
         ~EndCapture() {
-            {
-                std::lock_guard lock(sensor.mutex_);
-                sensor.capturing_ = false;
-            }
+            // Notified under the lock: the sensor may be destroyed as soon as it is released.
+            std::lock_guard lock(sensor.mutex_);
+            sensor.capturing_ = false;
             sensor.changed_.notify_all();
         }
     } endCapture{*this};
@@ -149,12 +166,12 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
     // waits for it as for a finger, which also paces a repeating capture loop
     // instead of flooding its log, and fails as "no device" at its time-out.
     for (auto failure = Open(); failure; failure = Open()) {
-        if (failure->reason != HSR_NoDevice) return Fail(failure->reason);
+        if (failure->reason != HSR_NoDevice) return Failed(*failure);
         std::unique_lock lock(mutex_);
         if (changed_.wait_until(lock, std::min(deadline, Clock::now() + kDeviceRecheck),
                                 [&] { return abortGeneration_ != generation; }))
             return Fail(HSR_Aborted);
-        if (Clock::now() >= deadline) return Fail(HSR_NoDevice);
+        if (Clock::now() >= deadline) return Failed(*failure);
     }
     const auto remaining = std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero());
     const int remainingMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
@@ -181,14 +198,15 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
         outcome = captured.WaitFor(kCaptureGrace);
     }
     if (!outcome) {
-        std::fputs("halvard fprint: the reader did not end a cancelled capture\n", stderr);
-        return Fail(HSR_CaptureFailed);
+        const ReaderFailure stuck{HSR_CaptureFailed, "the reader did not end a cancelled capture"};
+        std::fprintf(stderr, "halvard fprint: %s\n", stuck.message.c_str());
+        return Failed(stuck);
     }
     return FinishCapture(*outcome, features, featureLength);
 }
 
 int32_t FprintSensor::FinishCapture(const CaptureOutcome& outcome, uint8_t* features, int32_t* featureLength) {
-    if (outcome.failure) return Fail(outcome.failure->reason);
+    if (outcome.failure) return Failed(*outcome.failure);
     const CaptureTarget target = t_captureTarget;
     const bool writeImage = target.buffer && target.size == kFrame;
     std::span<uint8_t> framePixels = writeImage ? std::span<uint8_t>(target.buffer + kCaptureHeaderBytes, kFrame.Pixels()) : std::span<uint8_t>();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "completion.h"
@@ -42,6 +43,12 @@ public:
     // Every device libfprint sees, with whether it can capture images.
     std::vector<DeviceDescription> Devices();
 
+    // What libfprint said about the calling thread's last failed call (empty
+    // when it said nothing); cleared by ClearFailureText.
+    static const std::string& FailureText();
+    static void ClearFailureText();
+    static void SetFailureText(std::string text);
+
 private:
     struct LastCapture {
         int32_t verdict = 0;
@@ -49,6 +56,7 @@ private:
     };
 
     std::optional<ReaderFailure> Open();
+    static int32_t Failed(const ReaderFailure& failure);  // notes libfprint's words, returns the code
     int32_t FinishCapture(const CaptureOutcome& outcome, uint8_t* features, int32_t* featureLength);
 
     GlibLoop loop_;

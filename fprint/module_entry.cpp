@@ -1,7 +1,14 @@
 // The module's exported surface: the descriptor with its entry table and the
 // per-thread last failure code. Everything a libfprint reader cannot do (the
 // PBA store, navigation, LEDs) answers "not implemented".
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
 
 #include "fprint_sensor.h"
 #include "reasons.h"
@@ -14,10 +21,68 @@ namespace {
 
 thread_local int32_t t_lastError = 0;
 
+// Made on first use, ended by shutdown (or when the module is unloaded).
+std::mutex g_sensorMutex;
+std::unique_ptr<FprintSensor> g_sensor;
+
 FprintSensor& Sensor() {
-    static FprintSensor sensor;
-    return sensor;
+    std::lock_guard lock(g_sensorMutex);
+    if (!g_sensor) g_sensor = std::make_unique<FprintSensor>();
+    return *g_sensor;
 }
+
+void Shutdown() {
+    std::unique_ptr<FprintSensor> ending;
+    {
+        std::lock_guard lock(g_sensorMutex);
+        ending = std::move(g_sensor);
+    }
+}
+
+int32_t ListDevices(HalvardDeviceInfo* out, int32_t capacity) {
+    const auto devices = Sensor().Devices();
+    int32_t captureIndex = 0;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const DeviceDescription& d = devices[i];
+        const int32_t index = d.canCapture ? captureIndex++ : -1;  // only readers that capture can be selected
+        if (!out || static_cast<int64_t>(i) >= capacity) continue;
+        HalvardDeviceInfo& info = out[i];
+        info = HalvardDeviceInfo{};
+        info.index = index;
+        info.can_capture = d.canCapture ? 1 : 0;
+        std::snprintf(info.name, sizeof info.name, "%s", d.name.c_str());
+        std::snprintf(info.driver, sizeof info.driver, "%s", d.driver.c_str());
+    }
+    return static_cast<int32_t>(devices.size());
+}
+
+int32_t LastErrorText(char* out, int32_t capacity) {
+    const std::string& text = FprintSensor::FailureText();
+    if (out && capacity > 0) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(capacity) - 1);
+        std::memcpy(out, text.data(), n);
+        out[n] = '\0';
+    }
+    return static_cast<int32_t>(text.size());
+}
+
+// Every entry point starts with no failure text; one that fails for want of
+// the feature says so.
+template <auto Fn> struct Tracked;
+template <typename R, typename... A, R (*Fn)(A...)> struct Tracked<Fn> {
+    static R Call(A... args) {
+        FprintSensor::ClearFailureText();
+        if constexpr (std::is_void_v<R>) {
+            Fn(args...);
+        } else {
+            const R result = Fn(args...);
+            const int32_t code = std::is_same_v<R, uint8_t> ? (result != HSB_Success ? t_lastError : 0) : result;
+            if (code < 0 && halvard_reason_of(code) == HSR_NotImplemented && FprintSensor::FailureText().empty())
+                FprintSensor::SetFailureText("libfprint readers cannot do this");
+            return result;
+        }
+    }
+};
 
 int32_t NotImplemented() { return Fail(HSR_NotImplemented); }
 
@@ -78,14 +143,23 @@ template <typename Fn> HalvardAnyFn Entry(Fn fn) { return reinterpret_cast<Halva
 // Each entry is checked against the signature the application casts it to.
 std::array<HalvardAnyFn, HSO_OrdinalLimit> MakeEntries() {
     std::array<HalvardAnyFn, HSO_OrdinalLimit> e{};
-#define HALVARD_X_ENTRY(ordinal, name, ret, params, args) e[HSO_##name] = Entry<Halvard##name##Fn>(&name);
+#define HALVARD_X_ENTRY(ordinal, name, ret, params, args) e[HSO_##name] = Entry<Halvard##name##Fn>(&Tracked<&name>::Call);
     HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_ENTRY)
 #undef HALVARD_X_ENTRY
     return e;
 }
 
 const std::array<HalvardAnyFn, HSO_OrdinalLimit> kEntries = MakeEntries();
-const HalvardSensorModule kDescriptor{HALVARD_SENSOR_ABI_VERSION, HSO_OrdinalLimit, kEntries.data(), &LastError};
+const HalvardSensorModule kDescriptor{
+    .abi_version = HALVARD_SENSOR_ABI_VERSION,
+    .entry_count = HSO_OrdinalLimit,
+    .entries = kEntries.data(),
+    .last_error = &LastError,
+    .description = "libfprint readers",
+    .list_devices = &ListDevices,
+    .last_error_text = &LastErrorText,
+    .shutdown = &Shutdown,
+};
 
 }  // namespace
 }  // namespace halvard::fprint

@@ -1,6 +1,7 @@
 // Opening, capturing, aborting and timing out against the virtual image device.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -25,6 +26,15 @@ TEST_F(FprintTest, TheVirtualReaderIsTheOneCaptureDeviceAndOpens) {
     EXPECT_EQ(sensor.ImageSize(), std::make_pair(384, 512));
     EXPECT_EQ(captureBuffer[0] | (captureBuffer[1] << 8), 384);
     EXPECT_EQ(captureBuffer[2] | (captureBuffer[3] << 8), 512);
+
+    // The device list names it, with the index code 13 selects.
+    std::array<HalvardDeviceInfo, 4> devices{};
+    ASSERT_EQ(sensor.m.list_devices(devices.data(), static_cast<int32_t>(devices.size())), 1);
+    EXPECT_EQ(devices[0].index, 0);
+    EXPECT_EQ(devices[0].can_capture, 1);
+    EXPECT_STREQ(devices[0].driver, "virtual_image");
+    EXPECT_GT(std::strlen(devices[0].name), 0u);
+    EXPECT_EQ(sensor.m.list_devices(nullptr, 0), 1);
 }
 
 TEST_F(FprintTest, ACaptureHoldsExactlyTheFedPixelsCentredOnWhiteAndTheirMinutiae) {
@@ -151,6 +161,17 @@ TEST_F(FprintTest, UnpluggingDuringACaptureEndsItWithNoDevice) {
     int32_t length = 0;
     EXPECT_EQ(ReasonOf(sensor.Capture(features, length, 1000)), kNoDevice);
     EXPECT_EQ(ReasonOf(sensor.SensorOpen()), kNoDevice);
+    std::array<char, 128> text{};
+    EXPECT_GT(sensor.m.last_error_text(text.data(), static_cast<int32_t>(text.size())), 0);
+    EXPECT_STRNE(text.data(), "");
+}
+
+TEST_F(FprintTest, ShutdownEndsAPendingCaptureAndClosesTheReader) {
+    auto pending = CaptureAsync(20000);
+    ASSERT_EQ(pending->result.wait_for(300ms), std::future_status::timeout);
+    sensor.m.shutdown();
+    ASSERT_EQ(pending->result.wait_for(1s), std::future_status::ready);
+    EXPECT_EQ(ReasonOf(pending->result.get()), kAborted);
 }
 
 }  // namespace

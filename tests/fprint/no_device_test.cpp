@@ -18,7 +18,11 @@ TEST(FprintWithoutReader, EveryDeviceCallReportsNoDevice) {
     if (sensor.DeviceCount() > 0) GTEST_SKIP() << "a fingerprint reader is attached to this machine";
     EXPECT_EQ(sensor.DeviceCount(), 0);
     EXPECT_EQ(sensor.Select(0), 0);
+    EXPECT_EQ(sensor.m.list_devices(nullptr, 0), 0);
     EXPECT_EQ(ReasonOf(sensor.SensorOpen()), HSR_NoDevice);
+    std::array<char, 128> text{};
+    sensor.m.last_error_text(text.data(), static_cast<int32_t>(text.size()));
+    EXPECT_STREQ(text.data(), "no fingerprint reader that can capture images");
     EXPECT_EQ(sensor.FormatSdkError(sensor.SensorOpen()), -HSR_NoDevice);
     EXPECT_EQ(ReasonOf(sensor.DevicePresent()), HSR_NoDevice);
     std::array<uint8_t, 500> features{};

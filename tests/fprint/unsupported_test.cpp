@@ -1,5 +1,7 @@
 // What a libfprint reader cannot do answers "not implemented", and result
 // codes translate for the HT420 page as on every sensor module.
+#include <array>
+
 #include "fprint_fixture.h"
 
 namespace fprint_test {
@@ -19,6 +21,11 @@ TEST_F(FprintTest, PbaNavigationAndLedAnswerNotImplemented) {
         EXPECT_EQ(r, 0xFF);
         EXPECT_EQ(ReasonOf(m.last_error()), kNotImplemented);
     }
+    std::array<char, 64> text{};
+    m.last_error_text(text.data(), static_cast<int32_t>(text.size()));
+    EXPECT_STREQ(text.data(), "libfprint readers cannot do this");
+    EXPECT_EQ(sensor.SensorOpen(), 1);
+    EXPECT_EQ(m.last_error_text(nullptr, 0), 0);  // a call that succeeds leaves nothing to add
     int32_t enabled = 7;
     const int32_t intResults[] = {
         reinterpret_cast<HalvardNavigationStartFn>(entry(HSO_NavigationStart))(),
