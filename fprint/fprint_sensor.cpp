@@ -20,6 +20,8 @@ using fingerprint::FeatureSet;
 
 // Opening a reader takes libfprint a moment (USB set-up, firmware checks).
 constexpr auto kOpenWait = std::chrono::seconds(15);
+// Every device call fails so when libfprint's thread could not start.
+const ReaderFailure kNoLoop{HSR_GeneralFailure, "another event loop runs on GLib's default main context; libfprint cannot run beside it"};
 // How often a capture looks for a reader that is gone.
 constexpr auto kDeviceRecheck = std::chrono::milliseconds(100);
 // What libfprint gets beyond the capture's own time-out to end the capture.
@@ -109,7 +111,7 @@ int32_t FprintSensor::Failed(const ReaderFailure& failure) {
 
 std::optional<ReaderFailure> FprintSensor::Open() {
     Completion<std::optional<ReaderFailure>> opened;
-    loop_.Run([&] { reader_->Open(opened.Setter()); });
+    if (!loop_.Run([&] { reader_->Open(opened.Setter()); })) return kNoLoop;
     if (auto result = opened.WaitFor(kOpenWait)) return *result;
     std::fputs("halvard fprint: opening the reader did not finish\n", stderr);
     return ReaderFailure{HSR_GeneralFailure, "opening the reader did not finish"};
@@ -177,7 +179,7 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
     const int remainingMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(remaining).count());
 
     Completion<CaptureOutcome> captured;
-    loop_.Run([&] {
+    const bool started = loop_.Run([&] {
         bool aborted;
         {
             std::lock_guard lock(mutex_);
@@ -191,6 +193,7 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
             reader_->Capture(remainingMs, captured.Setter());
         }
     });
+    if (!started) return Failed(kNoLoop);
     auto outcome = captured.WaitFor(std::chrono::milliseconds(remainingMs) + kCaptureGrace);
     if (!outcome) {
         // libfprint did not end the capture in time: cancel it and give it a last moment.

@@ -10,9 +10,19 @@ GlibLoop::GlibLoop() : context_(g_main_context_ref(g_main_context_default())), l
     std::promise<void> running;
     auto started = running.get_future();
     thread_ = std::thread([this, &running] {
-        if (!g_main_context_acquire(context_))
-            std::fputs("halvard fprint: another thread drives GLib's default main context; libfprint may be "
-                       "called from two threads\n", stderr);
+        if (!g_main_context_acquire(context_)) {
+            // Another event loop runs on it (an application whose toolkit
+            // drives GLib's default context): libfprint cannot be driven here
+            // without blocking that loop or being called from two threads.
+            std::fputs("halvard fprint: another thread drives GLib's default main context; "
+                       "libfprint cannot run beside it\n", stderr);
+            {
+                std::lock_guard lock(mutex_);
+                stopped_ = true;
+            }
+            running.set_value();
+            return;
+        }
         running.set_value();
         Main();
     });
@@ -21,7 +31,7 @@ GlibLoop::GlibLoop() : context_(g_main_context_ref(g_main_context_default())), l
 }
 
 GlibLoop::~GlibLoop() {
-    Post([this] { g_main_loop_quit(loop_); });
+    Post([this] { g_main_loop_quit(loop_); });  // refused when the loop never ran
     thread_.join();
     g_main_loop_unref(loop_);
     g_main_context_unref(context_);

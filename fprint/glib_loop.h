@@ -18,7 +18,10 @@ namespace halvard::fprint {
 
 class GlibLoop {
 public:
-    GlibLoop();   // starts the thread and returns once its loop runs
+    // Starts the thread and returns once its loop runs. When another thread
+    // already drives the default main context, no loop runs and every Run
+    // and Post is refused.
+    GlibLoop();
     ~GlibLoop();  // stops the loop and joins the thread
     GlibLoop(const GlibLoop&) = delete;
     GlibLoop& operator=(const GlibLoop&) = delete;
