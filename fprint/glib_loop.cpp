@@ -5,8 +5,28 @@
 #include <future>
 
 namespace halvard::fprint {
+namespace {
 
-GlibLoop::GlibLoop() : context_(g_main_context_ref(g_main_context_default())), loop_(g_main_loop_new(context_, FALSE)) {
+// The queue's source is ready when Post sets its ready time; dispatching it
+// disarms it before running the queue, so work posted meanwhile re-arms it.
+gboolean DispatchQueue(GSource* source, GSourceFunc callback, gpointer data) {
+    g_source_set_ready_time(source, -1);
+    callback(data);
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs kQueueSourceFuncs = {nullptr, nullptr, &DispatchQueue, nullptr, nullptr, nullptr};
+
+}  // namespace
+
+GlibLoop::GlibLoop()
+    : context_(g_main_context_ref(g_main_context_default())),
+      loop_(g_main_loop_new(context_, FALSE)),
+      queueSource_(g_source_new(&kQueueSourceFuncs, sizeof(GSource))) {
+    // One source of this object's own, removed when it goes: nothing of it
+    // is left on the shared default context for a later loop to dispatch.
+    g_source_set_callback(queueSource_, &GlibLoop::RunQueue, this, nullptr);
+    g_source_attach(queueSource_, context_);
     std::promise<void> running;
     auto started = running.get_future();
     thread_ = std::thread([this, &running] {
@@ -33,6 +53,8 @@ GlibLoop::GlibLoop() : context_(g_main_context_ref(g_main_context_default())), l
 GlibLoop::~GlibLoop() {
     Post([this] { g_main_loop_quit(loop_); });  // refused when the loop never ran
     thread_.join();
+    g_source_destroy(queueSource_);
+    g_source_unref(queueSource_);
     g_main_loop_unref(loop_);
     g_main_context_unref(context_);
 }
@@ -70,8 +92,7 @@ bool GlibLoop::Post(std::function<void()> fn) {
         if (stopped_) return false;
         queue_.push_back(std::move(fn));
     }
-    // Wakes the loop; from the loop thread itself this runs the queue at once.
-    g_main_context_invoke(context_, &GlibLoop::RunQueue, this);
+    g_source_set_ready_time(queueSource_, 0);  // ready now; wakes the loop
     return true;
 }
 

@@ -32,7 +32,7 @@ public:
     bool Run(const std::function<void()>& fn);
 
     // Queues fn for the loop thread and returns at once (false when the loop
-    // has stopped).
+    // has stopped). From the loop thread it runs on the next iteration.
     bool Post(std::function<void()> fn);
 
     bool OnLoopThread() const { return std::this_thread::get_id() == threadId_; }
@@ -43,6 +43,7 @@ private:
 
     GMainContext* context_ = nullptr;
     GMainLoop* loop_ = nullptr;
+    GSource* queueSource_ = nullptr;  // runs the queue on the loop thread
     // Work is handed over in this queue, under this mutex, rather than in
     // GLib's sources alone: the hand-over is then plain C++ synchronisation.
     std::mutex mutex_;

@@ -183,7 +183,13 @@ void BM_ModuleAbortPendingCapture(benchmark::State& state) {
             if (halvard_reason_of(rig.Capture(features, length, 20000)) != HSR_Aborted) Fail("the capture was not aborted");
             returned.set_value(std::chrono::steady_clock::now());
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));  // waiting for a finger by now
+        // Once a short capture of this thread finds the sensor busy, the other one is pending.
+        for (int32_t r = 0; halvard_reason_of(r) != HSR_Busy;) {
+            std::array<uint8_t, 500> features{};
+            int32_t length = 0;
+            r = rig.Capture(features, length, 20);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // and waiting for a finger
         const auto aborted = std::chrono::steady_clock::now();
         rig.sensor.SensorAbort();
         const auto back = returned.get_future().get();

@@ -129,7 +129,8 @@ TEST_F(FprintTest, NothingFedTimesOutWithTheTimeOutReason) {
 
 TEST_F(FprintTest, AbortEndsAPendingCaptureLongBeforeItsTimeOut) {
     auto pending = CaptureAsync(20000);
-    ASSERT_EQ(pending->result.wait_for(300ms), std::future_status::timeout);  // waiting for a finger
+    ASSERT_TRUE(WaitUntilCapturePending());
+    ASSERT_EQ(pending->result.wait_for(200ms), std::future_status::timeout);  // waiting for a finger
     const auto abortedAt = std::chrono::steady_clock::now();
     sensor.SensorAbort();
     ASSERT_EQ(pending->result.wait_for(5s), std::future_status::ready);
@@ -168,7 +169,7 @@ TEST_F(FprintTest, UnpluggingDuringACaptureEndsItWithNoDevice) {
 
 TEST_F(FprintTest, ShutdownEndsAPendingCaptureAndClosesTheReader) {
     auto pending = CaptureAsync(20000);
-    ASSERT_EQ(pending->result.wait_for(300ms), std::future_status::timeout);
+    ASSERT_TRUE(WaitUntilCapturePending());
     sensor.m.shutdown();
     ASSERT_EQ(pending->result.wait_for(1s), std::future_status::ready);
     EXPECT_EQ(ReasonOf(pending->result.get()), kAborted);

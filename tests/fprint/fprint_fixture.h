@@ -54,6 +54,16 @@ protected:
         });
         return pending;
     }
+    // Returns once a capture started on another thread holds the sensor: a
+    // short capture of this thread then finds it busy.
+    bool WaitUntilCapturePending() {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            std::array<uint8_t, 500> features{};
+            int32_t length = 0;
+            if (ReasonOf(sensor.Capture(features, length, 20)) == HSR_Busy) return true;
+        }
+        return false;
+    }
     std::array<uint8_t, 500> CaptureFinger(int32_t finger, uint32_t capture) {
         std::array<uint8_t, 500> features{};
         int32_t length = 0;
