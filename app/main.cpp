@@ -56,6 +56,10 @@ int main(int argc, char* argv[]) {
     // A write past the process's file-size limit then fails with an error the
     // page reports in its log, instead of the signal ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Qt's own event dispatcher, not GLib's: a sensor module may drive GLib's
+    // default main context from its own thread (libfprint does), and two loops
+    // on one context block each other.
+    setenv("QT_NO_GLIB", "1", 1);
     QApplication application(argc, argv);
     // Log texts are formatted with a decimal point whatever the desktop's
     // language ("10.0 cm/s"); the application object took the locale from the environment.

@@ -1,0 +1,150 @@
+#include "minutia_features.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace halvard::fprint {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr int kOrientationRadius = 9;     // window of the gradient average, pixels
+constexpr float kOrientationSigma = 5.0f;
+constexpr float kRidgeStdMin = 14.0f;     // grey-level spread of a block that carries ridges
+constexpr int kEdgeBlocks = 2;            // ridges must reach this many blocks further on every side
+constexpr int kImageMargin = 10;          // pixels kept clear of the image border
+
+float Grey(const GreyImage& image, int x, int y) {
+    x = std::clamp(x, 0, image.size.width - 1);
+    y = std::clamp(y, 0, image.size.height - 1);
+    return image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.size.width) + static_cast<size_t>(x)];
+}
+
+float Bilinear(const GreyImage& image, float x, float y) {
+    const float fx = std::floor(x), fy = std::floor(y);
+    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+    const float ax = x - fx, ay = y - fy;
+    const float top = Grey(image, ix, iy) * (1 - ax) + Grey(image, ix + 1, iy) * ax;
+    const float bottom = Grey(image, ix, iy + 1) * (1 - ax) + Grey(image, ix + 1, iy + 1) * ax;
+    return top * (1 - ay) + bottom * ay;
+}
+
+// Mean grey along a line from `from` to `to` pixels from the point in direction (ux, uy).
+float MeanAlong(const GreyImage& image, float x, float y, float ux, float uy, float from, float to) {
+    float sum = 0;
+    int n = 0;
+    for (float t = from; t <= to; t += 1.0f, ++n) sum += Bilinear(image, x + t * ux, y + t * uy);
+    return n ? sum / static_cast<float>(n) : 0.0f;
+}
+
+}  // namespace
+
+MinutiaShape ReadMinutiaShape(const GreyImage& image, float x, float y) {
+    // Ridge orientation: the average of the doubled gradient angles around the
+    // point, weighted by a Gaussian, is perpendicular to the ridges.
+    double gxx = 0, gyy = 0, gxy = 0;
+    const int cx = static_cast<int>(std::lround(x)), cy = static_cast<int>(std::lround(y));
+    for (int dy = -kOrientationRadius; dy <= kOrientationRadius; ++dy) {
+        for (int dx = -kOrientationRadius; dx <= kOrientationRadius; ++dx) {
+            const int px = cx + dx, py = cy + dy;
+            const float gx = (Grey(image, px + 1, py) - Grey(image, px - 1, py)) * 0.5f;
+            const float gy = (Grey(image, px, py + 1) - Grey(image, px, py - 1)) * 0.5f;
+            const float w = std::exp(-static_cast<float>(dx * dx + dy * dy) / (2 * kOrientationSigma * kOrientationSigma));
+            gxx += w * gx * gx;
+            gyy += w * gy * gy;
+            gxy += w * gx * gy;
+        }
+    }
+    const double energy = gxx + gyy;
+    MinutiaShape shape;
+    if (energy <= 0) return shape;
+    const float gradient = 0.5f * static_cast<float>(std::atan2(2 * gxy, gxx - gyy));
+    const float ridge = gradient + kPi / 2;
+    shape.clarity = static_cast<float>(std::sqrt((gxx - gyy) * (gxx - gyy) + 4 * gxy * gxy) / energy);
+
+    // Along the ridge line through the point, the single ridge is dark on one
+    // side; the other side is the valley an ending opens into, or the valley
+    // between the two branches of a bifurcation. The direction points there.
+    float ux = std::cos(ridge), uy = std::sin(ridge);
+    const float ahead = MeanAlong(image, x, y, ux, uy, 3, 9);
+    const float behind = MeanAlong(image, x, y, -ux, -uy, 3, 9);
+    if (behind > ahead) {
+        ux = -ux;
+        uy = -uy;
+    }
+    shape.direction = fingerprint::NormalizeDirection(std::atan2(uy, ux));
+
+    // A bifurcation's branches run close beside that valley; an ending's
+    // neighbours are a whole ridge period away.
+    const float nx = -uy, ny = ux;
+    float centre = 0, beside = 0;
+    for (float t = 4; t <= 7; t += 1.0f) {
+        const float px = x + t * ux, py = y + t * uy;
+        centre += Bilinear(image, px, py);
+        beside += 0.5f * (Bilinear(image, px + 3 * nx, py + 3 * ny) + Bilinear(image, px - 3 * nx, py - 3 * ny));
+    }
+    shape.bifurcation = centre - beside > 4 * 20.0f;
+    return shape;
+}
+
+ContactArea::ContactArea(const GreyImage& image)
+    : size_(image.size), blocksX_((image.size.width + kBlock - 1) / kBlock), blocksY_((image.size.height + kBlock - 1) / kBlock) {
+    std::vector<uint8_t> ridged(static_cast<size_t>(blocksX_) * static_cast<size_t>(blocksY_), 0);
+    for (int by = 0; by < blocksY_; ++by) {
+        for (int bx = 0; bx < blocksX_; ++bx) {
+            double sum = 0, sum2 = 0;
+            int n = 0;
+            for (int y = by * kBlock; y < std::min(size_.height, (by + 1) * kBlock); ++y) {
+                for (int x = bx * kBlock; x < std::min(size_.width, (bx + 1) * kBlock); ++x, ++n) {
+                    const double g = Grey(image, x, y);
+                    sum += g;
+                    sum2 += g * g;
+                }
+            }
+            const double mean = n ? sum / n : 0;
+            const double spread = n ? std::sqrt(std::max(0.0, sum2 / n - mean * mean)) : 0;
+            ridged[static_cast<size_t>(by * blocksX_ + bx)] = spread >= kRidgeStdMin ? 1 : 0;
+        }
+    }
+    solid_.assign(ridged.size(), 0);
+    for (int by = 0; by < blocksY_; ++by) {
+        for (int bx = 0; bx < blocksX_; ++bx) {
+            bool all = true;
+            for (int dy = -kEdgeBlocks; dy <= kEdgeBlocks && all; ++dy)
+                for (int dx = -kEdgeBlocks; dx <= kEdgeBlocks && all; ++dx) {
+                    const int x = bx + dx, y = by + dy;
+                    all = x >= 0 && y >= 0 && x < blocksX_ && y < blocksY_ && ridged[static_cast<size_t>(y * blocksX_ + x)];
+                }
+            solid_[static_cast<size_t>(by * blocksX_ + bx)] = all ? 1 : 0;
+        }
+    }
+}
+
+bool ContactArea::Inside(int x, int y) const {
+    if (x < kImageMargin || y < kImageMargin || x >= size_.width - kImageMargin || y >= size_.height - kImageMargin) return false;
+    return solid_[static_cast<size_t>((y / kBlock) * blocksX_ + x / kBlock)] != 0;
+}
+
+fingerprint::FeatureSet CaptureFeatures(const GreyImage& image, std::span<const MinutiaPosition> positions,
+                                        Placement placement, fingerprint::ImageSize frame) {
+    std::vector<fingerprint::Minutia> minutiae;
+    if (!image.size.Valid() || image.pixels.size() < image.size.Pixels()) return fingerprint::MakeCaptureFeatures({});
+    const ContactArea area(image);
+    for (const MinutiaPosition& p : positions) {
+        if (!area.Inside(p.x, p.y)) continue;
+        const int fx = p.x + placement.dx, fy = p.y + placement.dy;
+        if (fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height) continue;
+        const MinutiaShape shape = ReadMinutiaShape(image, static_cast<float>(p.x), static_cast<float>(p.y));
+        fingerprint::Minutia m;
+        m.x = static_cast<float>(fx);
+        m.y = static_cast<float>(fy);
+        m.direction = shape.direction;
+        m.bifurcation = shape.bifurcation;
+        m.weight = static_cast<uint8_t>(std::clamp(std::lround(shape.clarity * 127.0f), 0L, 127L));
+        minutiae.push_back(m);
+    }
+    return fingerprint::MakeCaptureFeatures(std::move(minutiae));
+}
+
+}  // namespace halvard::fprint
