@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/page_commands.h"
 #include "enrollment/template_file.h"
 #include "pages/base_page.h"
 #include "resources/resource_ids.h"
@@ -37,7 +38,7 @@ public:
         library_ = std::make_unique<sdk::SensorLibrary>(module_.Descriptor());
         services_ = std::make_unique<pages::PageServices>(pages::PageServices{
             *library_, dispatcher, boxes, pointer_, "Corvane Fingerprint Sensor USB Device UnitTest Tool", [](int) {}});
-        page = std::make_unique<pages::CBasePage>(pages::PageKind::KV560, *services_);
+        page = app::MakePage(pages::PageKind::KV560, *services_);
         page->CreatePageWindow();
         page->OnInitDialog();
         page->OnSetActive();
