@@ -50,7 +50,7 @@ ReaderFailure FailureFromError(const GError* error, int32_t fallbackReason) {
     } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ||
                (std::string_view(g_quark_to_string(error->domain)) == "g-usb-device-error-quark" &&
                 (failure.message.find("ermission") != std::string::npos || failure.message.find("ccess") != std::string::npos))) {
-        failure.reason = kAccessDenied;
+        failure.reason = HSR_AccessDenied;
     } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND)) {  // the device node is gone
         failure.reason = HSR_NoDevice;
     }

@@ -8,10 +8,6 @@
 
 namespace halvard::fprint {
 
-// The system's "access denied": the reader is there, but the user may not
-// open it (device permissions). The interface header has no name for it yet.
-inline constexpr int32_t kAccessDenied = 5;
-
 inline int32_t Fail(int32_t reason) { return halvard_failure_code(reason); }
 
 }  // namespace halvard::fprint

@@ -166,6 +166,7 @@ enum HalvardSwipeVerdict {
 
 enum HalvardReason {
     HSR_None = 0,
+    HSR_AccessDenied = 5,        /* the device is there, but the user may not open it */
     HSR_GeneralFailure = 31,
     HSR_InvalidParameter = 87,
     HSR_NotImplemented = 120,    /* also a control code the library does not know */

@@ -93,8 +93,8 @@ TEST(ReaderFailures, LibfprintErrorsMapToTheReasonsPagesShow) {
                          Case{FP_DEVICE_ERROR, FP_DEVICE_ERROR_REMOVED, "removed", HSR_NoDevice},
                          Case{FP_DEVICE_ERROR, FP_DEVICE_ERROR_NOT_SUPPORTED, "no", HSR_NotImplemented},
                          Case{FP_DEVICE_ERROR, FP_DEVICE_ERROR_PROTO, "protocol", HSR_GeneralFailure},
-                         Case{G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "Permission denied", kAccessDenied},
-                         Case{usb, 3, "Failed to open USB device: Permission denied", kAccessDenied},
+                         Case{G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "Permission denied", HSR_AccessDenied},
+                         Case{usb, 3, "Failed to open USB device: Permission denied", HSR_AccessDenied},
                          Case{usb, 1, "Failed to open USB device: timed out", HSR_GeneralFailure}}) {
         GError* error = g_error_new_literal(c.domain, c.code, c.message);
         const ReaderFailure failure = FailureFromError(error, HSR_GeneralFailure);
