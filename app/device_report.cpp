@@ -22,7 +22,7 @@ DeviceReport ReportDevices(const HalvardSensorModule& module, const std::string&
     }
     if (listing.devices.empty()) {
         report.exitCode = kExitFailure;
-        report.err = "halvard: the " + what + " (" + origin + ") sees no device.\n";
+        report.err = "halvard: no device found through the " + what + " (" + origin + ").\n";
         return report;
     }
     report.out = "Devices of the " + what + " (" + origin + "):\n";

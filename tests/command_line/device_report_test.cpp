@@ -39,7 +39,7 @@ TEST(DeviceReport, ReportsWhatTheModuleSees) {
          "-      no       mocdrv_long_name  Match-on-chip reader\n"
          "1      yes      swp               Swipe reader\n",
          ""},
-        {"no device", {}, std::nullopt, "", 1, "", "halvard: the fake sensor (/m/libfake.so) sees no device.\n"},
+        {"no device", {}, std::nullopt, "", 1, "", "halvard: no device found through the fake sensor (/m/libfake.so).\n"},
         {"the list cannot be read",
          {},
          halvard_failure_code(HSR_GeneralFailure),

@@ -86,7 +86,7 @@ TEST_F(HalvardExecutable, ListsTheDevicesOfTheChosenModule) {
         {"by absolute path", std::string("--list-devices --sensor-module ") + HALVARD_SIM_MODULE_PATH, "", 0, simLine, ""},
         {"the option wins over the environment", "--list-devices --sensor-module sim", "HALVARD_SENSOR_MODULE=nonsense", 0, simLine, ""},
         {"named by the environment", "--list-devices", "HALVARD_SENSOR_MODULE=sim", 0, simLine, ""},
-        {"no device", "--list-devices", "HALVARD_SIM_DEVICES=0", 1, "", "sees no device"},
+        {"no device", "--list-devices", "HALVARD_SIM_DEVICES=0", 1, "", "no device found"},
         {"an unknown name", "--list-devices --sensor-module nonsense", "", 1, "", "There is no sensor module named 'nonsense'"},
         {"a relative path", "--list-devices --sensor-module ./libhalvard-sensor-sim.so", "", 1, "", "is not absolute"},
         {"a module that does not load", "--list-devices --sensor-module /nonexistent/libm.so", "", 1, "",
