@@ -46,7 +46,7 @@ VirtualReader::~VirtualReader() {
 bool VirtualReader::Connect() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    const std::string& path = UseVirtualReader();
+    const std::string& path = socketPath_;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path)) return false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image_size.h"
@@ -18,12 +19,14 @@ const std::string& UseVirtualReader();
 
 class VirtualReader {
 public:
-    VirtualReader() = default;
+    // Feeds the device listening on socketPath; by default this process's own.
+    explicit VirtualReader(std::string socketPath = UseVirtualReader()) : socketPath_(std::move(socketPath)) {}
     ~VirtualReader();
     VirtualReader(const VirtualReader&) = delete;
     VirtualReader& operator=(const VirtualReader&) = delete;
 
-    // Each waits (bounded) for the device to listen, i.e. to be open.
+    // Each waits (bounded) for the device to listen, i.e. to be open; a socket
+    // that does not exist yet counts as not listening.
     bool SendImage(std::span<const uint8_t> pixels, halvard::fingerprint::ImageSize size);
     bool SendRetry(int retryCode);  // the next capture ends with that retry
     bool SendError(int errorCode);  // the next capture fails with that FpDeviceError
@@ -33,6 +36,7 @@ private:
     bool Send(std::span<const uint8_t> bytes);
     bool SendHeader(int first, int second, std::span<const uint8_t> payload = {});
     bool Connect();
+    std::string socketPath_;
     int fd_ = -1;
 };
 

@@ -1,0 +1,187 @@
+"""The whole window once, end to end, over the libfprint module: the real
+application started with --sensor-module fprint against libfprint's virtual
+image device, driven through the accessibility bus, while fprint-virtual-finger
+lays drawn fingers on the device. A capture is shown in the log and saved as
+a bitmap, a finger is enrolled from three captures and identified, another
+finger is not.
+
+Run inside tests/a11y/run_under_bus.sh:
+  window_end_to_end.py BIN_DIR FINGER_TOOL [CASE...]
+Each case starts its own application in its own empty folder, with a device
+socket of its own there.
+"""
+import os
+import re
+import struct
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
+
+import pyatspi  # noqa: E402
+
+from bus_app import App, Failure, action, cases_of, run_suite, states, wait_for  # noqa: E402
+
+FEED_SECONDS = 20
+# A capture through libfprint (minutiae detection included) takes well under a
+# second; a loaded 2-core machine gets ample room on top.
+CAPTURE_SECONDS = 30
+FRAME = (384, 512)
+ENROLLED_FINGER = 1
+OTHER_FINGER = 2
+USER = "Alice"
+
+GOOD_CAPTURE = re.compile(r"OK, \d+ frames/s, \d+\.\d cm/s,  iter= 0\r?\nNormal state")
+TEMPLATE_BUILT = re.compile(r"EnrollType= 23, Ret= 0x[0-7][0-9A-F]{7}\(\d+\)\r?\nMinutia Value = \d+")
+SCORE = re.compile(r"Score Value = -?\d+")
+
+
+class Fingers:
+    """Lays fingers on the application's virtual device with the test tool."""
+
+    def __init__(self, tool, socket_path):
+        self.tool = tool
+        self.socket_path = socket_path
+
+    def lay(self, finger, capture):
+        try:
+            done = subprocess.run([self.tool, self.socket_path, str(finger), str(capture)],
+                                  capture_output=True, text=True, timeout=FEED_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"fprint-virtual-finger did not end within {FEED_SECONDS} s") from None
+        if done.returncode != 0:
+            raise Failure(f"fprint-virtual-finger {finger} {capture} failed ({done.returncode}): "
+                          f"{done.stderr.strip()}")
+
+
+def enabled(app, button):
+    found = app.find("push button", button)
+    return wait_for(f"'{button}' to be enabled", lambda: states(found).contains(pyatspi.STATE_ENABLED))
+
+
+def press(app, button):
+    enabled(app, button)
+    action(app.find("push button", button), "Press")
+
+
+def captures_reported(app):
+    return app.log_text().count("Normal state")
+
+
+def run_captures(app, button, started_line, fingers):
+    """Presses a capture button and lays each (finger, capture) once the one before it is reported."""
+    lines_before = app.log_text().count(started_line)
+    reported = captures_reported(app)
+    press(app, button)
+    app.wait_log(f"'{started_line}' after {button}", lambda log: log.count(started_line) > lines_before)
+    for finger, capture in fingers:
+        app.fingers.lay(finger, capture)
+        reported += 1
+        app.wait_log(f"capture {capture} of finger {finger} to be reported as 'Normal state'",
+                     lambda log, n=reported: log.count("Normal state") >= n, CAPTURE_SECONDS)
+    # The loop has ended once the button is back.
+    wait_for(f"{button} to be enabled again once its loop ended",
+             lambda: states(app.find("push button", button)).contains(pyatspi.STATE_ENABLED), CAPTURE_SECONDS)
+
+
+def read_bitmap(path):
+    """Width, height and the grey value of every pixel of an 8-bit palette bitmap; fails on anything else."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 54 or data[:2] != b"BM":
+        raise Failure(f"{path} is not a bitmap ({len(data)} bytes)")
+    offset, = struct.unpack_from("<I", data, 10)
+    header_size, width, height, _, bits = struct.unpack_from("<IiiHH", data, 14)
+    if bits != 8:
+        raise Failure(f"{path} has {bits} bits per pixel, expected 8")
+    palette = data[14 + header_size:offset]
+    stride = (width + 3) // 4 * 4
+    rows = abs(height)
+    if width <= 0 or len(data) < offset + stride * rows or len(palette) < 4 * 256:
+        raise Failure(f"{path} is cut short or malformed: {width} x {height}, {len(data)} bytes")
+    grey = [palette[4 * i + 2] for i in range(256)]
+    pixels = [grey[data[offset + r * stride + c]] for r in range(rows) for c in range(width)]
+    return width, rows, pixels
+
+
+# ---- the case ----------------------------------------------------------------------------
+
+def case_capture_save_enroll_identify(app):
+    app.start(page_radio="KV560")
+    app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version" in log)
+    if "not found" in app.log_text():
+        raise Failure(f"the page found no reader:\n{app.log_text()[-400:]}")
+
+    # One capture, shown in the log and saved as 0000.bmp at the frame's size.
+    save = app.find("check box", "Save Image")
+    action(save, "Toggle")
+    wait_for("'Save Image' to be shown checked", lambda: states(save).contains(pyatspi.STATE_CHECKED))
+    run_captures(app, "GetImage", f"Image Width = {FRAME[0]}, Image Height = {FRAME[1]}",
+                 [(ENROLLED_FINGER, 0)])
+    if not GOOD_CAPTURE.search(app.log_text()):
+        raise Failure(f"no line of a good capture in the log:\n{app.log_text()[-400:]}")
+    saved = os.path.join(app.folder, "0000.bmp")
+    wait_for("the capture to be saved as 0000.bmp", lambda: os.path.exists(saved))
+    width, height, pixels = read_bitmap(saved)
+    if (width, height) != FRAME:
+        raise Failure(f"0000.bmp is {width} x {height}, expected {FRAME[0]} x {FRAME[1]}")
+    # The fed finger (about half the frame, ridges dark) lies in the white frame.
+    dark = sum(1 for p in pixels if p < 128) / len(pixels)
+    if not 0.05 < dark < 0.6:
+        raise Failure(f"0000.bmp does not hold a finger: {dark:.1%} of its pixels are dark")
+    # The image box paints the image, but the bus offers none of its pixels:
+    # what it shows is checked through the saved bitmap above.
+
+    # Enrolled from three captures of the same finger under a name, stored in QRV.bin.
+    app.set_text("User Name", USER)
+    run_captures(app, "GetImage3", "EnrollType = 23",
+                 [(ENROLLED_FINGER, 1), (ENROLLED_FINGER, 2), (ENROLLED_FINGER, 3)])
+    if not TEMPLATE_BUILT.search(app.log_text()):
+        raise Failure(f"no line of a built template in the log:\n{app.log_text()[-400:]}")
+    press(app, "Enroll")
+    templates = os.path.join(app.folder, "QRV.bin")
+    wait_for("the template to be stored in QRV.bin", lambda: os.path.exists(templates) and os.path.getsize(templates))
+
+    # The same finger is identified by name, another one is not.
+    for finger, capture, expected in ((ENROLLED_FINGER, 4, USER), (OTHER_FINGER, 0, "Failed")):
+        run_captures(app, "GetImage", "Image Width = ", [(finger, capture)])
+        scores = len(SCORE.findall(app.log_text()))
+        press(app, "Identify")
+        app.wait_log(f"the score of finger {finger} against the stored template",
+                     lambda log, n=scores: len(SCORE.findall(log)) > n)
+        try:
+            wait_for(f"User Name to show '{expected}' after identifying finger {finger}",
+                     lambda e=expected: app.text_of("User Name") == e)
+        except Failure as failure:
+            raise Failure(f"{failure}; it shows '{app.text_of('User Name')}', the log ends with:\n"
+                          f"{app.log_text()[-300:]}") from None
+
+    errors = [line for line in app.log_text().splitlines() if "Error" in line]
+    if errors:
+        raise Failure(f"the log reports errors: {errors}")
+
+
+CASES = cases_of(globals())
+
+
+def start_app(bin_dir, tool, folder):
+    socket_path = os.path.join(folder, "reader.sock")
+    app = App(bin_dir, folder, args=["--sensor-module", "fprint"], extra_env={"FP_VIRTUAL_IMAGE": socket_path})
+    app.fingers = Fingers(tool, socket_path)
+    return app
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    bin_dir = os.path.abspath(argv[1])
+    tool = os.path.abspath(argv[2])
+    if not os.access(tool, os.X_OK):
+        print(f"no fprint-virtual-finger at {tool}", file=sys.stderr)
+        return 1
+    return run_suite(__doc__, CASES, argv[3:], bin_dir, lambda folder: start_app(bin_dir, tool, folder))
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
