@@ -43,7 +43,10 @@ UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
     -DCMAKE_EXE_LINKER_FLAGS="$asan" -DCMAKE_SHARED_LINKER_FLAGS="$asan" -DCMAKE_MODULE_LINKER_FLAGS="$asan"
 
 tsan=$(san_flags thread)
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp" \
+# Debian's Qt, GLib and libfprint are not built with ThreadSanitizer: their own
+# accesses (a Qt pool thread freeing its task, say) are ignored, since TSan
+# cannot see the locks they use; every access of our own code is still checked.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$supp/tsan.supp" \
   suite tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVARD_BUILD_BENCH=OFF \
     -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" \
     -DCMAKE_EXE_LINKER_FLAGS="$tsan" -DCMAKE_SHARED_LINKER_FLAGS="$tsan" -DCMAKE_MODULE_LINKER_FLAGS="$tsan"
