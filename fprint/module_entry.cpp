@@ -13,6 +13,7 @@
 #include "fprint_sensor.h"
 #include "reasons.h"
 #include "sensor_module_abi.h"
+#include "sensor_module_support.h"
 
 #define HALVARD_EXPORT __attribute__((visibility("default")))
 
@@ -56,15 +57,7 @@ int32_t ListDevices(HalvardDeviceInfo* out, int32_t capacity) {
     return static_cast<int32_t>(devices.size());
 }
 
-int32_t LastErrorText(char* out, int32_t capacity) {
-    const std::string& text = FprintSensor::FailureText();
-    if (out && capacity > 0) {
-        const size_t n = std::min(text.size(), static_cast<size_t>(capacity) - 1);
-        std::memcpy(out, text.data(), n);
-        out[n] = '\0';
-    }
-    return static_cast<int32_t>(text.size());
-}
+int32_t LastErrorText(char* out, int32_t capacity) { return module::CopyText(FprintSensor::FailureText(), out, capacity); }
 
 // Every entry point starts with no failure text; one that fails for want of
 // the feature says so.
@@ -138,18 +131,15 @@ uint8_t LedBlink(uint32_t, uint32_t, int32_t) { return ByteNotImplemented(); }
 int32_t IsLEDEnable(int32_t*) { return NotImplemented(); }
 uint8_t PbaGetSolutionType(int32_t*) { return ByteNotImplemented(); }
 
-template <typename Fn> HalvardAnyFn Entry(Fn fn) { return reinterpret_cast<HalvardAnyFn>(fn); }
-
-// Each entry is checked against the signature the application casts it to.
-std::array<HalvardAnyFn, HSO_OrdinalLimit> MakeEntries() {
-    std::array<HalvardAnyFn, HSO_OrdinalLimit> e{};
-#define HALVARD_X_ENTRY(ordinal, name, ret, params, args) e[HSO_##name] = Entry<Halvard##name##Fn>(&Tracked<&name>::Call);
-    HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_ENTRY)
-#undef HALVARD_X_ENTRY
-    return e;
+module::EntryTable MakeEntries() {
+    module::EntryTable table{};
+#define HALVARD_MODULE_ENTRY(name) &Tracked<&name>::Call
+    HALVARD_FILL_MODULE_ENTRY_TABLE(table);
+#undef HALVARD_MODULE_ENTRY
+    return table;
 }
 
-const std::array<HalvardAnyFn, HSO_OrdinalLimit> kEntries = MakeEntries();
+const module::EntryTable kEntries = MakeEntries();
 const HalvardSensorModule kDescriptor{
     .abi_version = HALVARD_SENSOR_ABI_VERSION,
     .entry_count = HSO_OrdinalLimit,

@@ -12,6 +12,7 @@
 #include "control_server.h"
 #include "result_codes.h"
 #include "sensor_module_abi.h"
+#include "sensor_module_support.h"
 #include "sim_control.h"
 #include "simulator.h"
 
@@ -85,15 +86,7 @@ template <typename R, typename... A, R (*Fn)(A...)> struct Tracked<Fn> {
     }
 };
 
-int32_t LastErrorText(char* out, int32_t capacity) {
-    const std::string& text = t_lastErrorText;
-    if (out && capacity > 0) {
-        const size_t n = std::min(text.size(), static_cast<size_t>(capacity) - 1);
-        std::memcpy(out, text.data(), n);
-        out[n] = '\0';
-    }
-    return static_cast<int32_t>(text.size());
-}
+int32_t LastErrorText(char* out, int32_t capacity) { return module::CopyText(t_lastErrorText, out, capacity); }
 
 int32_t ListDevices(HalvardDeviceInfo* out, int32_t capacity) {
     return Sim().ListDevices(out ? std::span<HalvardDeviceInfo>(out, static_cast<size_t>(std::max(capacity, 0))) : std::span<HalvardDeviceInfo>());
@@ -151,19 +144,15 @@ int32_t AttunementLearnEntry(uint8_t* work2048, uint8_t* probe500, int32_t* lear
     return Sim().AttunementLearn(work2048, probe500, learnedLength);
 }
 
-template <typename Fn> HalvardAnyFn Entry(Fn fn) { return reinterpret_cast<HalvardAnyFn>(fn); }
-
-// Every entry point of the interface header, each checked against the
-// signature the application casts it to.
-std::array<HalvardAnyFn, HSO_OrdinalLimit> MakeEntries() {
-    std::array<HalvardAnyFn, HSO_OrdinalLimit> e{};
-#define HALVARD_X_ENTRY(ordinal, name, ret, params, args) e[HSO_##name] = Entry<Halvard##name##Fn>(&Tracked<&name>::Call);
-    HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_ENTRY)
-#undef HALVARD_X_ENTRY
-    return e;
+module::EntryTable MakeEntries() {
+    module::EntryTable table{};
+#define HALVARD_MODULE_ENTRY(name) &Tracked<&name>::Call
+    HALVARD_FILL_MODULE_ENTRY_TABLE(table);
+#undef HALVARD_MODULE_ENTRY
+    return table;
 }
 
-const std::array<HalvardAnyFn, HSO_OrdinalLimit> kEntries = MakeEntries();
+const module::EntryTable kEntries = MakeEntries();
 const HalvardSensorModule kDescriptor{
     .abi_version = HALVARD_SENSOR_ABI_VERSION,
     .entry_count = HSO_OrdinalLimit,

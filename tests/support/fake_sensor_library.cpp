@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/format.h"
+#include "sdk/sensor_module_support.h"
 
 namespace testing_support {
 
@@ -177,31 +178,21 @@ int32_t ListDevices(HalvardDeviceInfo* out, int32_t capacity) {
     return static_cast<int32_t>(devices.size());
 }
 
-int32_t LastErrorText(char* out, int32_t capacity) {
-    const std::string& text = F().lastErrorText;
-    if (out != nullptr && capacity > 0) {
-        const std::size_t n = std::min(text.size(), std::size_t(capacity) - 1);
-        std::memcpy(out, text.data(), n);
-        out[n] = '\0';
-    }
-    return static_cast<int32_t>(text.size());
-}
+int32_t LastErrorText(char* out, int32_t capacity) { return halvard::module::CopyText(F().lastErrorText, out, capacity); }
 
 void Shutdown() {
     F().Record("shutdown()");
     ++F().shutdownCount;
 }
 
-template <typename Fn> HalvardAnyFn Any(Fn fn) { return reinterpret_cast<HalvardAnyFn>(fn); }
-
 }  // namespace
 
 FakeSensorLibrary::FakeSensorLibrary() : table_(HSO_OrdinalLimit, nullptr) {
     if (g_instance != nullptr) throw std::logic_error("only one FakeSensorLibrary at a time");
     g_instance = this;
-#define HALVARD_X_ENTRY(ordinal, name, ret, params, args) table_[HSO_##name] = Any<Halvard##name##Fn>(&name);
-    HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_ENTRY)
-#undef HALVARD_X_ENTRY
+#define HALVARD_MODULE_ENTRY(name) &name
+    HALVARD_FILL_MODULE_ENTRY_TABLE(table_);
+#undef HALVARD_MODULE_ENTRY
     module_.abi_version = HALVARD_SENSOR_ABI_VERSION;
     module_.entry_count = static_cast<uint32_t>(table_.size());
     module_.entries = table_.data();
