@@ -1,6 +1,8 @@
 #include "feature_set.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -85,6 +87,19 @@ std::optional<FeatureSet> DecodeFeatures(std::span<const uint8_t> bytes) {
         set.minutiae.push_back(m);
     }
     return set;
+}
+
+int32_t WriteFeatureBuffer(const FeatureSet& set, uint8_t* out, int32_t* length) {
+    std::array<uint8_t, kFeatureBufferBytes> encoded{};
+    const int32_t used = EncodeFeatures(set, encoded);
+    std::memcpy(out, encoded.data(), encoded.size());
+    *length = used;
+    return used;
+}
+
+std::optional<FeatureSet> ReadFeatureBuffer(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr) return std::nullopt;
+    return DecodeFeatures(std::span<const uint8_t>(bytes, size));
 }
 
 }  // namespace halvard::fingerprint

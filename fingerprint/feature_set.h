@@ -52,6 +52,12 @@ int EncodeFeatures(const FeatureSet& set, std::span<uint8_t, kFeatureBufferBytes
 // Decodes a feature buffer; nullopt when it does not hold a valid set.
 std::optional<FeatureSet> DecodeFeatures(std::span<const uint8_t> bytes);
 
+// The same for a module entry point's raw buffers: writes the whole
+// kFeatureBufferBytes buffer and sets *length to the bytes used (returned too);
+// reads nullopt from a null pointer or an invalid set.
+int32_t WriteFeatureBuffer(const FeatureSet& set, uint8_t* out, int32_t* length);
+std::optional<FeatureSet> ReadFeatureBuffer(const uint8_t* bytes, size_t size);
+
 // Direction helpers.
 float WrapAngle(float a);          // to (-pi, pi]
 float NormalizeDirection(float a); // to [0, 2*pi)

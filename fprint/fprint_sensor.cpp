@@ -27,15 +27,6 @@ constexpr auto kDeviceRecheck = std::chrono::milliseconds(100);
 // What libfprint gets beyond the capture's own time-out to end the capture.
 constexpr auto kCaptureGrace = std::chrono::seconds(5);
 
-// The capture buffer starts with width and height (two little-endian 16-bit words).
-constexpr size_t kCaptureHeaderBytes = 4;
-
-// The capture buffer a thread registered (code 603) and the size its header got.
-struct CaptureTarget {
-    uint8_t* buffer = nullptr;
-    fingerprint::ImageSize size;
-};
-thread_local CaptureTarget t_captureTarget;
 thread_local std::string t_failureText;
 
 int32_t Verdict(FpDeviceRetry retry) {
@@ -49,17 +40,6 @@ int32_t FrameRate(Clock::duration readTime) {
     return static_cast<int32_t>(std::clamp<long long>(us > 0 ? (1000000 + us / 2) / us : 1000, 1, 1000));
 }
 
-std::optional<FeatureSet> Decode(const uint8_t* p, size_t size) {
-    if (!p) return std::nullopt;
-    return fingerprint::DecodeFeatures(std::span<const uint8_t>(p, size));
-}
-
-void WriteFeatures(const FeatureSet& set, uint8_t* out, int32_t* length) {
-    std::array<uint8_t, fingerprint::kFeatureBufferBytes> encoded{};
-    *length = fingerprint::EncodeFeatures(set, encoded);
-    std::memcpy(out, encoded.data(), encoded.size());
-}
-
 HalvardReason RefusalReason(fingerprint::EnrollRefusal refusal) {
     switch (refusal) {
     case fingerprint::EnrollRefusal::FirstOdd: return HSR_EnrollFirstOdd;
@@ -67,13 +47,6 @@ HalvardReason RefusalReason(fingerprint::EnrollRefusal refusal) {
     case fingerprint::EnrollRefusal::ThirdOdd: return HSR_EnrollThirdOdd;
     default: return HSR_EnrollNoAgreement;
     }
-}
-
-void WriteSizeHeader(uint8_t* bytes) {
-    bytes[0] = static_cast<uint8_t>(kFrame.width & 0xFF);
-    bytes[1] = static_cast<uint8_t>(kFrame.width >> 8);
-    bytes[2] = static_cast<uint8_t>(kFrame.height & 0xFF);
-    bytes[3] = static_cast<uint8_t>(kFrame.height >> 8);
 }
 
 }  // namespace
@@ -210,9 +183,8 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
 
 int32_t FprintSensor::FinishCapture(const CaptureOutcome& outcome, uint8_t* features, int32_t* featureLength) {
     if (outcome.failure) return Failed(*outcome.failure);
-    const CaptureTarget target = t_captureTarget;
-    const bool writeImage = target.buffer && target.size == kFrame;
-    std::span<uint8_t> framePixels = writeImage ? std::span<uint8_t>(target.buffer + kCaptureHeaderBytes, kFrame.Pixels()) : std::span<uint8_t>();
+    const std::span<uint8_t> framePixels = captureBuffers_.Pixels();
+    const bool writeImage = !framePixels.empty();
     FeatureSet set = fingerprint::MakeCaptureFeatures({});
     int32_t verdict = HSV_Normal;
     if (outcome.image) {
@@ -226,7 +198,7 @@ int32_t FprintSensor::FinishCapture(const CaptureOutcome& outcome, uint8_t* feat
         if (writeImage) std::fill(framePixels.begin(), framePixels.end(), kWhite);
         verdict = Verdict(outcome.retry.value_or(FP_DEVICE_RETRY_GENERAL));
     }
-    WriteFeatures(set, features, featureLength);
+    fingerprint::WriteFeatureBuffer(set, features, featureLength);
     std::lock_guard lock(mutex_);
     last_ = {verdict, FrameRate(outcome.readTime)};
     return 0;
@@ -240,14 +212,14 @@ int32_t FprintSensor::CreateEnrollTemplate(uint8_t* const slots[3], uint8_t* fea
         std::span<const uint8_t>(slots[2], fingerprint::kEnrollSlotBytes)};
     const auto outcome = fingerprint::CreateEnrollmentTemplate(spans, fingerprint::EnrollType::ThreeCaptures, kFrame);
     if (!outcome.templ) return Fail(RefusalReason(outcome.refusal));
-    WriteFeatures(*outcome.templ, features, featureLength);
+    fingerprint::WriteFeatureBuffer(*outcome.templ, features, featureLength);
     std::lock_guard lock(mutex_);
     lastTemplateMinutiae_ = static_cast<int32_t>(std::min<size_t>(outcome.templ->minutiae.size(), fingerprint::kMaxMinutiae));
     return 0;
 }
 
 int32_t FprintSensor::IdentifyBegin(const uint8_t* probe) {
-    auto set = Decode(probe, fingerprint::kFeatureBufferBytes);
+    auto set = fingerprint::ReadFeatureBuffer(probe, fingerprint::kFeatureBufferBytes);
     if (!set) return Fail(HSR_InvalidFeatures);
     if (static_cast<int>(set->minutiae.size()) < fingerprint::kMinPairedMinutiae) return Fail(HSR_TooFewMinutiae);
     std::lock_guard lock(mutex_);
@@ -262,7 +234,7 @@ int32_t FprintSensor::MatchTemplate(const uint8_t* storedTemplate) {
         probe = identifyProbe_;
     }
     if (!probe) return Fail(HSR_IdentifyNotBegun);
-    const auto reference = Decode(storedTemplate, fingerprint::kFeatureBufferBytes);
+    const auto reference = fingerprint::ReadFeatureBuffer(storedTemplate, fingerprint::kFeatureBufferBytes);
     const auto result = reference ? fingerprint::MatchFeatures(*probe, *reference, kFrame) : fingerprint::MatchResult{};
     std::lock_guard lock(mutex_);
     lastScore_ = result.score;
@@ -303,16 +275,8 @@ int32_t FprintSensor::SetMode(int32_t code, void* p1, void* p2) {
         return 1;
     }
     case HSM_Image:
-        if (!i1 || !p2) {
-            if (i1 && *i1 == HSI_RegisterCaptureBuffer) t_captureTarget = {};
-            return invalid;
-        }
-        if (*i1 == HSI_QuerySize || *i1 == HSI_RegisterCaptureBuffer) {
-            WriteSizeHeader(static_cast<uint8_t*>(p2));
-            if (*i1 == HSI_RegisterCaptureBuffer) t_captureTarget = {static_cast<uint8_t*>(p2), kFrame};
-            return 1;
-        }
-        return invalid;
+        if (!i1) return invalid;
+        return captureBuffers_.Handle(*i1, static_cast<uint8_t*>(p2)) ? 1 : invalid;
     case HSM_MinutiaCount: {
         if (!i1) return invalid;
         std::lock_guard lock(mutex_);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_buffer.h"
 #include "completion.h"
 #include "feature_set.h"
 #include "glib_loop.h"
@@ -62,6 +63,7 @@ private:
     GlibLoop loop_;
     std::unique_ptr<Reader> reader_;  // lives and dies on the loop thread
 
+    fingerprint::CaptureBuffers captureBuffers_{kFrame};  // per thread: needs no lock
     std::mutex mutex_;
     std::condition_variable changed_;  // a capture ended, or an abort
     bool capturing_ = false;

@@ -11,7 +11,5 @@ inline constexpr int kImageWidth = 254;
 inline constexpr int kImageHeight = 356;
 inline constexpr int kImagePixels = kImageWidth * kImageHeight;
 inline constexpr fingerprint::ImageSize kSensorImage{kImageWidth, kImageHeight};
-// The capture buffer starts with width and height (two little-endian 16-bit words).
-inline constexpr int kCaptureHeaderBytes = 4;
 
 }  // namespace halvard::sim

@@ -21,16 +21,6 @@ using namespace fingerprint;
 
 namespace {
 
-// The capture buffer a thread registered with code 603, and the geometry that
-// was written into its header then: a capture never writes more than that.
-struct CaptureTarget {
-    uint8_t* buffer = nullptr;
-    int width = 0;
-    int height = 0;
-    uint64_t epoch = 0;  // registrations of an earlier reset are void
-};
-thread_local CaptureTarget t_captureTarget;
-std::atomic<uint64_t> g_registrationEpoch{1};
 
 uint16_t VersionWord(int32_t model) {
     // Low byte major, high byte minor.
@@ -45,18 +35,6 @@ int32_t FrameRate(Rng& rng, int32_t model, int32_t verdict) {
     }
 }
 
-std::optional<FeatureSet> DecodeBuffer(const uint8_t* p, size_t size) {
-    if (!p) return std::nullopt;
-    return DecodeFeatures(std::span<const uint8_t>(p, size));
-}
-
-int32_t WriteFeatures(const FeatureSet& set, uint8_t* out, int32_t* length) {
-    std::array<uint8_t, kFeatureBufferBytes> encoded{};
-    const int n = EncodeFeatures(set, encoded);
-    std::memcpy(out, encoded.data(), encoded.size());
-    *length = n;
-    return n;
-}
 
 Reason RefusalReason(EnrollRefusal refusal) {
     switch (refusal) {
@@ -165,11 +143,10 @@ int32_t Simulator::CaptureImage(uint8_t* features, int32_t* featureLength, int32
     const auto fingerModel = CachedFingerModel(seed, finger);
     Rng rng(MixSeed(seed) ^ MixSeed(counter * 0x9E37ull + static_cast<uint64_t>(static_cast<uint32_t>(finger))));
     const Pose pose = RandomPose(rng, static_cast<PoseFault>(verdict));
-    const CaptureTarget target = t_captureTarget;
-    if (target.buffer && target.epoch == g_registrationEpoch.load() && target.width == kImageWidth && target.height == kImageHeight)
-        RenderImage(*fingerModel, pose, rng.Next(), kSensorImage, std::span<uint8_t>(target.buffer + kCaptureHeaderBytes, kImagePixels));
+    if (const std::span<uint8_t> pixels = captureBuffers_.Pixels(); !pixels.empty())
+        RenderImage(*fingerModel, pose, rng.Next(), kSensorImage, pixels);
     const FeatureSet set = CaptureFeatures(*fingerModel, pose, rng);
-    WriteFeatures(set, features, featureLength);
+    WriteFeatureBuffer(set, features, featureLength);
     const int32_t frameRate = FrameRate(rng, model, verdict);
 
     lock.lock();
@@ -193,7 +170,7 @@ int32_t Simulator::CreateEnrollTemplate(uint8_t* const slots[3], uint8_t* featur
     const EnrollOutcome outcome = CreateEnrollmentTemplate(buffers, static_cast<EnrollType>(type), kSensorImage);
     const std::optional<FeatureSet>& result = outcome.templ;
     if (!result) return FailureCode(RefusalReason(outcome.refusal));
-    WriteFeatures(*result, features, featureLength);
+    WriteFeatureBuffer(*result, features, featureLength);
     std::lock_guard lock(mutex_);
     lastMinutiae_ = static_cast<int32_t>(std::min<size_t>(result->minutiae.size(), kMaxMinutiae));
     return 0;
@@ -202,7 +179,7 @@ int32_t Simulator::CreateEnrollTemplate(uint8_t* const slots[3], uint8_t* featur
 int32_t Simulator::IdentifyBegin(const uint8_t* probe) {
     std::lock_guard lock(mutex_);
     if (auto r = TakeInjectionLocked(HSO_IdentifyBegin)) return FailureCode(*r);
-    auto set = DecodeBuffer(probe, kFeatureBufferBytes);
+    auto set = ReadFeatureBuffer(probe, kFeatureBufferBytes);
     if (!set) return FailureCode(Reason::InvalidFeatures);
     if (static_cast<int>(set->minutiae.size()) < kMinPairedMinutiae) return FailureCode(Reason::TooFewMinutiae);
     identifyProbe_ = std::make_shared<const FeatureSet>(std::move(*set));
@@ -220,7 +197,7 @@ int32_t Simulator::MatchTemplate(const uint8_t* tmpl) {
         probe = identifyProbe_;
     }
     if (!probe) return FailureCode(Reason::IdentifyNotBegun);
-    const auto reference = DecodeBuffer(tmpl, kFeatureBufferBytes);
+    const auto reference = ReadFeatureBuffer(tmpl, kFeatureBufferBytes);
     const MatchResult result = reference ? MatchFeatures(*probe, *reference, kSensorImage) : MatchResult{};
     std::lock_guard lock(mutex_);
     lastScore_ = result.score;
@@ -284,20 +261,8 @@ int32_t Simulator::SetMode(int32_t code, void* p1, void* p2) {
         *i1 = lastScore_;
         return 1;
     case HSM_Image:
-        if (!i1 || !p2) {
-            if (i1 && *i1 == HSI_RegisterCaptureBuffer) t_captureTarget = {};
-            return invalid;
-        }
-        if (*i1 == HSI_QuerySize || *i1 == HSI_RegisterCaptureBuffer) {
-            auto* bytes = static_cast<uint8_t*>(p2);
-            bytes[0] = static_cast<uint8_t>(kImageWidth & 0xFF);
-            bytes[1] = static_cast<uint8_t>(kImageWidth >> 8);
-            bytes[2] = static_cast<uint8_t>(kImageHeight & 0xFF);
-            bytes[3] = static_cast<uint8_t>(kImageHeight >> 8);
-            if (*i1 == HSI_RegisterCaptureBuffer) t_captureTarget = {bytes, kImageWidth, kImageHeight, g_registrationEpoch.load()};
-            return 1;
-        }
-        return invalid;
+        if (!i1) return invalid;
+        return captureBuffers_.Handle(*i1, static_cast<uint8_t*>(p2)) ? 1 : invalid;
     case HSM_MinutiaCount:
         if (!i1) return invalid;
         *i1 = lastMinutiae_;
@@ -431,7 +396,7 @@ ByteOutcome Simulator::PbaCall(int32_t ordinal, const std::function<Reason(PbaSt
 namespace {
 // A template the store accepts: a feature set this sensor produced.
 bool ValidTemplate(const uint8_t* tmpl) {
-    const auto set = DecodeBuffer(tmpl, PbaStore::kTemplateBytes);
+    const auto set = ReadFeatureBuffer(tmpl, PbaStore::kTemplateBytes);
     return set && static_cast<int>(set->minutiae.size()) >= kMinPairedMinutiae;
 }
 }  // namespace
@@ -604,12 +569,12 @@ int32_t Simulator::AttunementEstimate(int32_t score, void* /*estimateBuffer*/, u
 
 int32_t Simulator::AttunementLearn(uint8_t* work2048, uint8_t* probe500, int32_t* learnedLength) {
     if (!work2048 || !probe500 || !learnedLength) return FailureCode(Reason::InvalidParameter);
-    const auto stored = DecodeBuffer(work2048, kFeatureBufferBytes);
-    const auto probe = DecodeBuffer(probe500, kFeatureBufferBytes);
+    const auto stored = ReadFeatureBuffer(work2048, kFeatureBufferBytes);
+    const auto probe = ReadFeatureBuffer(probe500, kFeatureBufferBytes);
     if (!stored || !probe) return FailureCode(Reason::InvalidFeatures);
     const auto merged = MergeIntoTemplate(*stored, {&*probe}, kSensorImage);
     if (!merged) return FailureCode(Reason::NoMatch);
-    WriteFeatures(*merged, probe500, learnedLength);
+    WriteFeatureBuffer(*merged, probe500, learnedLength);
     return 0;
 }
 
@@ -634,7 +599,7 @@ void Simulator::Shutdown() {
 
 void Simulator::Reset() {
     navigation_.Stop();
-    ++g_registrationEpoch;
+    CaptureBuffers::ForgetAll();
     navigation_.SetCallback(nullptr, nullptr);
     navigation_.SetTouchCallback(nullptr, nullptr);
     {

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "capture_buffer.h"
 #include "feature_set.h"
 #include "navigation.h"
 #include "pba_store.h"
 #include "result_codes.h"
+#include "sensor_geometry.h"
 #include "sensor_module_abi.h"
 
 namespace halvard::sim {
@@ -158,6 +160,7 @@ private:
     ByteOutcome PbaCall(int32_t ordinal, const std::function<Reason(PbaStore&)>& op);
     template <typename Fn> void Change(Fn&& fn);  // a control change under the lock, then wake waiters
 
+    fingerprint::CaptureBuffers captureBuffers_{kSensorImage};  // per thread: needs no lock
     mutable std::mutex mutex_;
     std::condition_variable changed_;  // any control change, abort
     Controls controls_;

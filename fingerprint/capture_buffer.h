@@ -1,0 +1,36 @@
+// The capture buffer contract of control code 603, the same for every sensor
+// module: a thread registers its buffer (or only asks for the size), the first
+// four bytes get width and height (little-endian 16-bit words), and a capture
+// writes the pixels behind them, into the buffer its own thread registered and
+// only with the geometry that buffer's header got. So a module never writes
+// into another loop's (possibly freed) buffer, nor past a smaller one.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "image_size.h"
+
+namespace halvard::fingerprint {
+
+inline constexpr int kCaptureHeaderBytes = 4;
+
+class CaptureBuffers {
+public:
+    explicit CaptureBuffers(ImageSize frame) : frame_(frame) {}
+
+    // Code 603: request 3 writes the size into header; request 0 also registers
+    // the buffer for the calling thread. Other requests (and a missing buffer)
+    // are refused: false. A refused registration forgets the thread's buffer.
+    bool Handle(int32_t request, uint8_t* header);
+    // The pixels the calling thread's next capture may write; empty when the
+    // thread registered nothing, or before the last Forget().
+    std::span<uint8_t> Pixels() const;
+    // Every registration made so far is void (a module reset).
+    static void ForgetAll();
+
+private:
+    ImageSize frame_;
+};
+
+}  // namespace halvard::fingerprint
