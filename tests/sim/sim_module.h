@@ -14,6 +14,7 @@
 
 #include "sensor_module_abi.h"
 #include "sim_control.h"
+#include "tests/support/module_calls.h"
 
 namespace halvard::sim::test {
 
@@ -51,45 +52,9 @@ private:
 };
 
 // The entry points under their own names.
-struct Sensor {
+struct Sensor : testing_support::ModuleCalls {
+    Sensor() : ModuleCalls(SimModule::Instance().Descriptor()) {}
     SimModule& m = SimModule::Instance();
-#define HALVARD_X_MEMBER(ordinal, name, ret, params, args) Halvard##name##Fn name = m.Entry<Halvard##name##Fn>(HSO_##name);
-    HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_MEMBER)
-#undef HALVARD_X_MEMBER
-    HalvardQRVHT330SetModeFn SetMode = QRVHT330SetMode;
-
-    // The HT420 translation, as the application's FormatSdkError asks for it.
-    int32_t FormatSdkError(int32_t raw) const {
-        int32_t selector = HSX_TranslateHt420;
-        int32_t copy = raw;
-        SetMode(HSM_ModelOrTranslate, &selector, &copy);
-        return copy;
-    }
-    int32_t SelectModel(int32_t model) const {
-        int32_t one = HSX_SelectModel;
-        return SetMode(HSM_ModelOrTranslate, &one, &model);
-    }
-    int32_t QueryInt(int32_t code) const {
-        int32_t value = 0;
-        static const char tag[] = "VEdari";
-        SetMode(code, &value, const_cast<char*>(tag));
-        return value;
-    }
-    // Image size as code 603 with p1 = 3 answers it.
-    std::pair<int, int> ImageSize() const {
-        int32_t three = HSI_QuerySize;
-        uint8_t size[4] = {};
-        SetMode(HSM_Image, &three, size);
-        return {size[0] | (size[1] << 8), size[2] | (size[3] << 8)};
-    }
-    int32_t RegisterCaptureBuffer(uint8_t* buffer) const {
-        int32_t zero = HSI_RegisterCaptureBuffer;
-        return SetMode(HSM_Image, &zero, buffer);
-    }
-    int32_t Capture(std::array<uint8_t, 500>& features, int32_t& length, int32_t timeoutMs = 5000) const {
-        std::vector<uint8_t> work1(22500), work2(9216);
-        return CaptureImage(work1.data(), work2.data(), features.data(), &length, timeoutMs);
-    }
 };
 
 // In-process controls.
