@@ -151,6 +151,20 @@ def press_key(name):
     time.sleep(0.2)
 
 
+def press_chord(chord):
+    """Keys held together ("ctrl+s"), through the X test extension as a keyboard types them;
+    the registry's key events cannot hold a modifier down."""
+    subprocess.run(["xdotool", "key", chord], check=True, timeout=STEP_SECONDS)
+    time.sleep(0.2)
+
+
+def focus_window(title):
+    """Gives the window the keyboard focus, as a window manager does for a window it maps
+    (the private X server runs none)."""
+    subprocess.run(["xdotool", "search", "--name", title, "windowfocus", "--sync"], check=True,
+                   timeout=STEP_SECONDS, stdout=subprocess.DEVNULL)
+
+
 def cases_of(namespace):
     """The functions named case_* of a suite's module, by the name after the prefix."""
     return {name[len("case_"):]: fn for name, fn in namespace.items() if name.startswith("case_")}

@@ -13,7 +13,8 @@ import time
 
 import pyatspi
 
-from bus_app import RADIO, App, Failure, action, cases_of, press_key, run_suite, states, wait_for
+from bus_app import (RADIO, App, Failure, action, cases_of, focus_window, press_chord, press_key, run_suite,
+                     showing, states, wait_for)
 
 def tab(app, name):
     return app.find("page tab", name, only_showing=False)
@@ -97,6 +98,28 @@ def case_tab_chosen_through_the_bus_sets_up_its_page(app):
     wait_for("the Attunement tab to be the selected one", lambda: selected_tabs(app) == ["KV560 Attunement"])
     wait_for("the Attunement page to be set up beside the HT420 page", lambda: len(page_logs(app)) == 2)
     app.wait_log("the Attunement page's log", lambda log: "SDK Version" in log)
+
+
+MAIN_WINDOW = "Corvane Fingerprint Sensor USB Device UnitTest Tool"
+
+
+def case_save_log_from_the_keyboard(app):
+    app.start()
+    app.wait_log("the HT420 sensor's version in the log", lambda log: "SDK Version" in log)
+    focus_window(app.find("frame", MAIN_WINDOW).name)
+    press_chord("ctrl+s")
+    # A window of the application's own: the file dialog's deeper tree is not walked.
+    wait_for("the Save Log dialog",
+             lambda: [w for w in app.root if w.getRoleName() == "dialog" and w.name == "Save Log" and showing(w)])
+    focus_window("Save Log")
+    press_key("Return")  # the proposed name, log.txt in the working folder
+    saved = os.path.join(app.folder, "log.txt")
+    wait_for("the log to be saved as log.txt", lambda: os.path.exists(saved) and os.path.getsize(saved) > 0)
+    with open(saved, "rb") as f:
+        content = f.read()
+    shown = app.log_text()
+    if content.replace(b"\r\n", b"\n").decode("latin-1") != shown or b"\r\n" not in content:
+        raise Failure(f"log.txt holds {content[:200]!r}, the log shows {shown[:200]!r}")
 
 
 CASES = cases_of(globals())
