@@ -14,6 +14,9 @@ supp="$root/scripts/sanitizers"
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the checkout, so a clone in another folder (CI's) hits
+  # the same cache entries.
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 fi
 
 suite() {
