@@ -38,9 +38,10 @@ void SaveImage(CBasePage& page, int32_t& fileCounter) {
 
 void ReportFailedCapture(CBasePage& page, CaptureSession& session, const CaptureResult& result, int32_t iteration) {
     if (result.timedOut)
-        page.AppendLine(Format("over time, iter= %d", iteration));
+        page.AppendFailure(Format("over time, iter= %d\r\n", iteration), result.failureText);
     else
-        page.AppendLog(Format("GetImage Error !!! ErrorCode= %s, iter= %d\r\n", result.code.c_str(), iteration));
+        page.AppendFailure(Format("GetImage Error !!! ErrorCode= %s, iter= %d\r\n", result.code.c_str(), iteration),
+                           result.failureText);
     session.ShowFailure();
 }
 

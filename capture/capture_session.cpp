@@ -56,6 +56,7 @@ CaptureResult CaptureSession::Capture() {
     CaptureResult result;
     result.ok = outcome.ok;
     result.code = outcome.code;
+    result.failureText = outcome.failureText;
     result.timedOut =
         !outcome.ok && page_.Rules().Convention() == sdk::ResultConvention::Translated && outcome.reason == 0;
     return result;

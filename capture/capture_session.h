@@ -43,6 +43,7 @@ struct CaptureResult {
     bool ok = false;
     std::string code;  // the failure code as the page shows it
     bool timedOut = false;  // HT420: the translated code 0
+    std::string failureText;  // the module's words for a failure, read right after the capture
 };
 
 // The working storage of one loop run, allocated once when the run starts and

@@ -26,17 +26,19 @@ bool Opened(const CBasePage& page, const sdk::Outcome& outcome) {
     return outcome.ok;
 }
 
-// Logs an open failure without line end (the next line follows it directly)
-// and, where the page does so, shows it in a message box too.
-void ReportOpenFailure(CBasePage& page, const std::string& message) {
-    page.AppendLog(message);
+// Logs an open failure without line end (the next line follows it directly,
+// unless the module's reason takes the next line) and, where the page does
+// so, shows it in a message box too.
+void ReportOpenFailure(CBasePage& page, const std::string& message, const std::string& moduleText) {
+    page.AppendFailure(message, moduleText);
     if (BehaviourOf(page).boxesOpenFailure) page.MessageBox(message);
 }
 
 void OpenSensor(CBasePage& page) {
     const sdk::Outcome open = page.Rules().Judge(page.Sdk().SensorOpen());
     if (Opened(page, open)) return;
-    ReportOpenFailure(page, std::string(page.Traits().sensorName) + " Sensor is not found !!! ErrorCode= " + open.code);
+    ReportOpenFailure(page, std::string(page.Traits().sensorName) + " Sensor is not found !!! ErrorCode= " + open.code,
+                      open.failureText);
 }
 
 // The device number from Steup_Value; a number outside 0 .. count-1 becomes 0,
@@ -52,19 +54,23 @@ void ReopenChosenDevice(CBasePage& page, int32_t count) {
     int32_t device = ChosenDevice(page, count);
     page.AppendLog(platform::Format("Setected Device No= %d\r\n", device));
     if (!sdk::SelectDevice(page.Sdk(), device)) {
-        page.AppendLog(kCommandFail);
+        page.AppendFailure(kCommandFail, page.Sdk().LastErrorText());
         return;
     }
     const sdk::Outcome open = page.Rules().Judge(page.Sdk().SensorOpen());
     if (Opened(page, open)) return;
-    ReportOpenFailure(page, "Open " + std::string(page.Traits().sensorName) + " Sensor failed !!! ErrorCode= " + open.code);
+    ReportOpenFailure(page, "Open " + std::string(page.Traits().sensorName) + " Sensor failed !!! ErrorCode= " + open.code,
+                      open.failureText);
 }
 
 }  // namespace
 
 void OnExist(CBasePage& page) {
     const sdk::Outcome present = page.Rules().Judge(page.Sdk().DevicePresent());
-    page.AppendLine(present.ok ? "Device is found. " : "Device is NOT found. ErrorCode= " + present.code);
+    if (present.ok)
+        page.AppendLine("Device is found. ");
+    else
+        page.AppendFailure("Device is NOT found. ErrorCode= " + present.code + "\r\n", present.failureText);
 }
 
 void OnStartQrv(CBasePage& page) {
@@ -74,7 +80,7 @@ void OnStartQrv(CBasePage& page) {
     // count the library never delivered.
     const std::optional<int32_t> count = sdk::DeviceCount(page.Sdk());
     if (!count) {
-        page.AppendLog(kCommandFail);
+        page.AppendFailure(kCommandFail, page.Sdk().LastErrorText());
         return;
     }
     const pages::QrvTraits& behaviour = BehaviourOf(page);

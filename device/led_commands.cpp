@@ -45,7 +45,7 @@ void BlinkInLibrary(CBasePage& page) {
         page.AppendLine("LED Blinking");
         return;
     }
-    page.AppendLine(std::string(kErrorPrefix) + blink.code);
+    page.AppendFailure(std::string(kErrorPrefix) + blink.code + "\r\n", blink.failureText);
     page.MessageBox(kOperationFail);
 }
 
@@ -71,11 +71,12 @@ void OnIsLedEnable(CBasePage& page) {
     }
     const NotImplementedAnswer& notImplemented = NotImplementedOf(page);
     if (query.reason == notImplemented.reason) {
-        page.AppendLine(std::string(kErrorPrefix) + query.code + std::string(notImplemented.note));
+        page.AppendFailure(std::string(kErrorPrefix) + query.code + std::string(notImplemented.note) + "\r\n",
+                           query.failureText);
         page.MessageBox("IsLEDEnable function is not implemented in this version of SDK");
         return;
     }
-    page.AppendLine(std::string(kErrorPrefix) + query.code);
+    page.AppendFailure(std::string(kErrorPrefix) + query.code + "\r\n", query.failureText);
     page.MessageBox(kOperationFail);
 }
 

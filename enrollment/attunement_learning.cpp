@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "enrollment/attunement_functions.h"
@@ -49,10 +50,21 @@ std::string OpenFailureLine(const TemplateFileError& error) {
     return std::string(kDatabaseDisappeared) + error.text + "\r\n";
 }
 
+// Why learning wrote nothing back: the log line, and the module's words when
+// the library refused to learn.
+struct LearningFailure {
+    LearningFailure(const char* failureLine) : line(failureLine) {}
+    LearningFailure(std::string failureLine, std::string text = {})
+        : line(std::move(failureLine)), moduleText(std::move(text)) {}
+    std::string line;
+    std::string moduleText;
+};
+
 // Lets the library learn from the probe, then writes the probe copy as the
-// library left it over the identified record's template field. Returns the
-// line that says why it did not, if it did not.
-std::optional<std::string> LearnIdentifiedRecord(pages::AttunementState& state) {
+// library left it over the identified record's template field. Returns why it
+// did not, if it did not.
+std::optional<LearningFailure> LearnIdentifiedRecord(const sdk::SensorLibrary& library,
+                                                     pages::AttunementState& state) {
     std::vector<std::uint8_t> work(kLearningWorkSize);  // the stored template, then the library's scratch
     TemplateRecordEditor file;
     if (file.OpenError()) return OpenFailureLine(*file.OpenError());
@@ -67,7 +79,8 @@ std::optional<std::string> LearnIdentifiedRecord(pages::AttunementState& state) 
     if (!StillHoldsIdentifiedRecord(state, name, std::span(work).first<kTemplateFieldSize>())) return kRecordChanged;
 
     std::int32_t learnedLength = 0;
-    if (state.learn(work.data(), state.probeCopy->data(), &learnedLength) < 0) return kLearningFailed;
+    if (const std::int32_t learned = state.learn(work.data(), state.probeCopy->data(), &learnedLength); learned < 0)
+        return LearningFailure(kLearningFailed, sdk::FailureTextOf(library, learned));
     if (learnedLength > static_cast<std::int32_t>(kTemplateFieldSize)) return kMinutiaeTooLarge;
 
     if (!file.SeekBackToTemplate()) return kWriteBackIndexFailed;
@@ -92,8 +105,8 @@ void OnLearning(pages::CBasePage& page) {
     auto& state = page.State().attunement;
     if (!AttunementFunctionsAvailable(state))
         page.AppendLog(kAttunementUnavailable);
-    else if (const auto failure = LearnIdentifiedRecord(state))
-        page.AppendLog(*failure);
+    else if (const auto failure = LearnIdentifiedRecord(page.Sdk(), state))
+        page.AppendFailure(failure->line, failure->moduleText);
     // Whatever happened, Identify and Estimate must run again first.
     page.UpdateControlStates(IDC_LEARNING, 1, 1);
     state.ResetIdentification();

@@ -31,10 +31,12 @@ struct TemplateOutcome {
     bool built = false;
     RefusalReason reason = RefusalReason::Other;
     std::string line;  // the template result line, without its line end
+    std::string failureText;  // the module's words for a refusal
 };
 
 TemplateOutcome JudgeTemplate(CBasePage& page, int32_t type, int32_t result) {
     TemplateOutcome outcome;
+    outcome.failureText = sdk::FailureTextOf(page.Sdk(), result);  // before the translation replaces it
     if (page.Rules().Convention() == sdk::ResultConvention::Signed) {
         outcome.built = result >= 0;
         outcome.reason = RefusalReasonAt(sdk::ReasonOf(result) - kFirstSignedReason);
@@ -68,7 +70,7 @@ bool CaptureAndBuild(CBasePage& page, CaptureSession& session, int32_t type) {
     while (!capture::PageGone(page)) {
         const capture::CaptureResult captured = session.Capture();
         if (!captured.ok) {
-            page.AppendLog(Format("GetImage Error !!! ErrorCode= %s\r\n", captured.code.c_str()));
+            page.AppendFailure(Format("GetImage Error !!! ErrorCode= %s\r\n", captured.code.c_str()), captured.failureText);
             return false;
         }
         session.PublishFeatures();
@@ -85,11 +87,12 @@ bool CaptureAndBuild(CBasePage& page, CaptureSession& session, int32_t type) {
         const int32_t result =
             page.Sdk().CreateEnrollTemplate(slotPointers.data(), session.Features().data(), &session.FeatureLength());
         const TemplateOutcome outcome = JudgeTemplate(page, type, result);
-        page.AppendLine(outcome.line);
         if (outcome.built) {
+            page.AppendLine(outcome.line);
             session.PublishFeatures();
             return true;
         }
+        page.AppendFailure(outcome.line + "\r\n", outcome.failureText);
         slots.OnRefused(outcome.reason);
     }
     return false;  // the window is gone: nobody is left to enroll for

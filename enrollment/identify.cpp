@@ -132,8 +132,10 @@ void OnIdentify(CBasePage& page) {
         return;
     }
     const auto& features = std::get<FeatureBytes>(probe);
-    if (!page.Rules().Succeeded(page.Sdk().IdentifyBegin(features.data()))) {
-        page.AppendLog(kIdentifyBeginFailed);
+    const std::int32_t begun = page.Sdk().IdentifyBegin(features.data());
+    const std::string failureText = sdk::FailureTextOf(page.Sdk(), begun);
+    if (!page.Rules().Succeeded(begun)) {
+        page.AppendFailure(kIdentifyBeginFailed, failureText);
         return;
     }
 

@@ -14,10 +14,11 @@ using pages::CBasePage;
 
 const pages::NavigationTraits& ReportingOf(const CBasePage& page) { return page.Traits().navigation; }
 
-void AppendFailure(CBasePage& page, std::string_view text, const sdk::Outcome& outcome) {
+void ReportFailure(CBasePage& page, std::string_view text, const sdk::Outcome& outcome) {
     std::string line(text);
     if (ReportingOf(page).showsCode) line += ", ErrorCode= " + outcome.code;
-    page.AppendLine(line);
+    line += "\r\n";
+    page.AppendFailure(line, outcome.failureText);
 }
 
 // Erases the touch indicator once more after the indicator drawings the
@@ -66,9 +67,10 @@ void OnStartNavigation(CBasePage& page) {
     const int32_t result = page.Sdk().NavigationStart();
     const pages::NavigationTraits& reporting = ReportingOf(page);
     const sdk::Outcome started =
-        reporting.plainStartNeedsRawOne ? sdk::Outcome{result == 1, {}, result} : page.Rules().Judge(result);
+        reporting.plainStartNeedsRawOne ? sdk::Outcome{result == 1, {}, result, sdk::FailureTextOf(page.Sdk(), result)}
+                                        : page.Rules().Judge(result);
     if (!started.ok) {
-        AppendFailure(page, reporting.startFail, started);
+        ReportFailure(page, reporting.startFail, started);
         return;
     }
     ShowNavigating(page);
@@ -78,7 +80,7 @@ void OnStartTouchNavigation(CBasePage& page) {
     page.Wnd().Invalidate(true);
     Register(page, Mode::Touch);
     const sdk::Outcome started = page.Rules().Judge(page.Sdk().NavigationStart());
-    if (!started.ok) AppendFailure(page, ReportingOf(page).touchStartFail, started);
+    if (!started.ok) ReportFailure(page, ReportingOf(page).touchStartFail, started);
     // Also after a failed start: the page then shows the navigating state until
     // Terminate Navigation, which stops whatever the library may have started.
     ShowNavigating(page);
@@ -90,7 +92,7 @@ void OnTerminateNavigation(CBasePage& page) {
     if (stopped.ok) {
         page.AppendLog("Terminate Navigation Success\r\n");
     } else {
-        AppendFailure(page, ReportingOf(page).terminateFail, stopped);
+        ReportFailure(page, ReportingOf(page).terminateFail, stopped);
         ShowIdle(page, 0);
     }
     // The callbacks stay registered: a later start registers again.

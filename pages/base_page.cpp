@@ -6,6 +6,7 @@
 #include "pages/page_setup.h"
 #include "imaging/image_display.h"
 #include "pages/control_states.h"
+#include "pages/reason_line.h"
 #include "resources/resource_ids.h"
 
 namespace pages {
@@ -73,6 +74,19 @@ void CBasePage::AppendLine(std::string_view text) {
     std::string line(text);
     line += "\r\n";
     AppendLog(line);
+}
+
+void CBasePage::AppendFailure(std::string_view failureLine, std::string_view moduleText) {
+    const std::string reason = ReasonLine(moduleText);
+    if (reason.empty()) {
+        AppendLog(failureLine);
+        return;
+    }
+    std::string text(failureLine);
+    // A failure line without line end still gets the reason on a line of its own.
+    if (!text.ends_with('\n')) text += "\r\n";
+    text += reason;
+    AppendLog(text);
 }
 
 void CBasePage::MessageBox(std::string_view text) { Wnd().MessageBox(text); }

@@ -62,6 +62,12 @@ public:
     // The output log and messages (any thread).
     void AppendLog(std::string_view text);
     void AppendLine(std::string_view text);  // text and "\r\n" as one insertion
+    // A failure line exactly as the log takes it (with or without its line
+    // end) and, when the module gave a text for the failure, the line
+    // "  reader: <text>" right after it, in one insertion so that no other
+    // message lands between them. Read moduleText on the thread that made the
+    // failing call, right after it (ResultRules::Judge and sdk::CallByte do).
+    void AppendFailure(std::string_view failureLine, std::string_view moduleText);
     void MessageBox(std::string_view text);
     void InvalidateAndUpdate();  // erase the page and repaint it at once
 

@@ -41,7 +41,7 @@ void OpenSensor(CBasePage& page) {
     if (open.ok) return;
     const std::string message =
         std::string(page.Traits().sensorName) + " Sensor is not found !!! ErrorCode= " + open.code;
-    page.AppendLog(message);
+    page.AppendFailure(message, open.failureText);
     page.MessageBox(message);
 }
 

@@ -15,7 +15,8 @@ std::uint8_t ReadFingerId(pages::CBasePage& page) {
 void ReportFailure(pages::CBasePage& page, const sdk::Outcome& outcome, const Failure& failure) {
     std::string line(failure.errorPrefix);
     line += outcome.code;
-    page.AppendLine(line);
+    line += "\r\n";
+    page.AppendFailure(line, outcome.failureText);
     if (!failure.faultBox.empty()) page.MessageBox(failure.faultBox);
 }
 

@@ -51,7 +51,8 @@ void OnLogonTest(pages::CBasePage& page) {
     const std::int32_t result = page.Sdk().PbaLogonTest(0);
     // The HT420 page does not judge this call; the KV560 pages judge its sign.
     if (page.Rules().Convention() == sdk::ResultConvention::Signed && result < 0) {
-        page.AppendLine("PBA Test1: Logon Test Issue Fail: " + page.Rules().HexCode(result));
+        const std::string failureText = sdk::FailureTextOf(page.Sdk(), result);  // before the translation
+        page.AppendFailure("PBA Test1: Logon Test Issue Fail: " + page.Rules().HexCode(result) + "\r\n", failureText);
         return;
     }
     page.AppendLog("PBA Test1: Logon Test Issue Finish \r\n");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/last_error_text.h"
 #include "sdk/sensor_module_abi.h"
 
 namespace sdk {
@@ -27,9 +28,5 @@ struct DeviceListing {
 inline constexpr int32_t kMaxListedDevices = 256;
 
 DeviceListing ListDevices(const HalvardSensorModule& module);
-
-// The module's text for the calling thread's last failed call; empty when it
-// has none (or cannot say).
-std::string LastErrorText(const HalvardSensorModule& module);
 
 }  // namespace sdk

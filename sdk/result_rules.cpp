@@ -1,5 +1,7 @@
 #include "sdk/result_rules.h"
 
+#include <utility>
+
 #include "platform/format.h"
 
 namespace sdk {
@@ -21,6 +23,7 @@ bool ResultRules::Succeeded(int32_t result) const {
 
 Outcome ResultRules::Judge(int32_t result) const {
     Outcome o;
+    o.failureText = FailureTextOf(library_, result);
     if (convention_ == ResultConvention::Signed) {
         o.ok = SignedSucceeds(result);
         if (!o.ok) {
@@ -33,6 +36,7 @@ Outcome ResultRules::Judge(int32_t result) const {
     o.ok = TranslationSucceeds(translated);
     o.reason = translated;
     if (!o.ok) o.code = std::to_string(translated);
+    if (o.ok) o.failureText.clear();
     return o;
 }
 
@@ -40,6 +44,7 @@ Outcome ResultRules::Judge(ByteResult result) const {
     Outcome o;
     o.ok = result.value == 1;
     if (o.ok) return o;
+    o.failureText = std::move(result.failureText);
     if (convention_ == ResultConvention::Signed) {
         o.code = HexCode(result.lastError);
         o.reason = ReasonOf(result.lastError);

@@ -27,14 +27,23 @@ struct Outcome {
     bool ok = false;
     std::string code;    // the failure code as the page shows it; empty on success
     int32_t reason = 0;  // Signed: low 14 bits of the code; Translated: the translated value
+    std::string failureText;  // the module's words for a failure; empty when it gave none
 };
 
-// A byte result with the failure code the library left for the calling thread,
-// read right after the call.
+// A byte result with the failure code (and text) the library left for the
+// calling thread, read right after the call.
 struct ByteResult {
     uint8_t value = 0;
     int32_t lastError = 0;
+    std::string failureText;
 };
+
+// The module's words for an integer result that failed (negative), empty for
+// any other. Call it on the calling thread right after the call, before any
+// other library call (a translation too) can replace the text.
+inline std::string FailureTextOf(const SensorLibrary& library, int32_t result) {
+    return result < 0 ? library.LastErrorText() : std::string();
+}
 
 class ResultRules {
 public:
@@ -46,7 +55,9 @@ public:
     // Whether an integer result succeeds, without rendering a failure code: a
     // result that fails costs no more library calls than one that succeeds.
     bool Succeeded(int32_t result) const;
-    // An integer result; translates it at most once.
+    // An integer result; translates it at most once. Call it right after the
+    // call that returned the result, on the same thread: a failure picks up
+    // the module's text before the translation could replace it.
     Outcome Judge(int32_t result) const;
     // A byte result: succeeds on exactly 1.
     Outcome Judge(ByteResult result) const;
@@ -58,11 +69,13 @@ private:
     const SensorLibrary& library_;
 };
 
-// Calls a byte-result entry point and picks up the thread's failure code at once.
+// Calls a byte-result entry point and picks up the thread's failure code (and
+// the module's text for a failure) at once.
 template <typename Call> ByteResult CallByte(const SensorLibrary& library, Call&& call) {
     ByteResult r;
     r.value = call();
     r.lastError = library.GetLastError();
+    if (r.value != HSB_Success) r.failureText = library.LastErrorText();
     return r;
 }
 

@@ -1,5 +1,7 @@
 #include "sdk/sensor_library.h"
 
+#include "sdk/last_error_text.h"
+
 namespace sdk {
 
 // Every ordinal has its slot in a table of HSO_OrdinalLimit entries; slot 0 stays empty.
@@ -34,6 +36,8 @@ HALVARD_SENSOR_ENTRY_POINTS(HALVARD_X_FORWARD)
 #undef HALVARD_X_FORWARD
 
 int32_t SensorLibrary::GetLastError() const { return module_.last_error(); }
+
+std::string SensorLibrary::LastErrorText() const { return sdk::LastErrorText(module_); }
 
 int32_t SensorLibrary::FormatSdkError(int32_t result) const {
     int32_t translate = HSX_TranslateHt420;

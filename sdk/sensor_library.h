@@ -51,6 +51,11 @@ public:
 
     // The calling thread's failure code of its last byte-result call.
     int32_t GetLastError() const;
+    // The module's words for the calling thread's last failed call (UTF-8, as
+    // the module wrote them); empty when it has none. Read it on the thread
+    // that made the failing call, right after it: the module may replace it
+    // at the next call, a translation by FormatSdkError included.
+    std::string LastErrorText() const;
 
     // Translates a result code into the HT420 convention (control code 999 with 801).
     int32_t FormatSdkError(int32_t result) const;

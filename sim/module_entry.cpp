@@ -31,10 +31,7 @@ int32_t AttunementLearnEntry(uint8_t* work2048, uint8_t* probe500, int32_t* lear
 struct Module {
     Simulator sim;
     ControlServer server{sim};
-    Module() {
-        sim.SetAttunementEntries(&AttunementLearnEntry, &AttunementEstimateEntry);
-        ApplyEnvironment(sim);
-    }
+    Module();
 };
 
 Module& Get() {
@@ -85,6 +82,13 @@ template <typename R, typename... A, R (*Fn)(A...)> struct Tracked<Fn> {
         }
     }
 };
+
+// The Attunement functions, handed out through their table, note their
+// failure texts like every entry point.
+Module::Module() {
+    sim.SetAttunementEntries(&Tracked<&AttunementLearnEntry>::Call, &Tracked<&AttunementEstimateEntry>::Call);
+    ApplyEnvironment(sim);
+}
 
 int32_t LastErrorText(char* out, int32_t capacity) { return module::CopyText(t_lastErrorText, out, capacity); }
 

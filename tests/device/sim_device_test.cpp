@@ -70,10 +70,12 @@ TEST(SimLed, SwitchBlinkQueryAndSelectOnEveryPage) {
         EXPECT_EQ(p.Run(IDC_IS_LED_ENABLE), "LED function is enabled\r\n");
 
         SimControl<void (*)(int32_t)>("halvard_sim_set_led_query_implemented")(0);
+        // The failure line, then the simulator's own words for the failure.
         const std::string notImplemented = p.Run(IDC_IS_LED_ENABLE);
-        EXPECT_TRUE(notImplemented.ends_with("the function is not implemented\r\n")) << notImplemented;
+        const std::string reason = "  reader: simulated sensor: not implemented (reason 120)\r\n";
+        EXPECT_TRUE(notImplemented.ends_with("the function is not implemented\r\n" + reason)) << notImplemented;
         if (kind == PageKind::HT420) {
-            EXPECT_EQ(notImplemented, "LED:Error Code:  -301, the function is not implemented\r\n");
+            EXPECT_EQ(notImplemented, "LED:Error Code:  -301, the function is not implemented\r\n" + reason);
         }
         EXPECT_EQ(p.boxes.Texts(),
                   std::vector<std::string>{"IsLEDEnable function is not implemented in this version of SDK"});

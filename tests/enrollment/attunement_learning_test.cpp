@@ -124,6 +124,12 @@ TEST(AttunementLearning, EveryFailureLeavesTheFileAndEndsTheCycle) {
         {"file cut inside the template", [](LearningPage&) { ASSERT_EQ(::truncate(kFile, 512 + 100), 0); },
          "Update feature to database fail! \r\n", 0},
         {"library fails", [](LearningPage&) { AttunementScript::learnResult = -1; }, "Learning fail !!! \r\n", 1},
+        {"library fails and says why",
+         [](LearningPage&) {
+             AttunementScript::learnResult = -1;
+             AttunementScript::learnText = "the templates do not agree";
+         },
+         "Learning fail !!! \r\n  reader: the templates do not agree\r\n", 1},
         {"learned length too long", [](LearningPage&) { AttunementScript::learnedLength = 501; },
          "Minutiae is too large. \n", 1},
     };

@@ -8,6 +8,7 @@ void AttunementScript::Reset() {
     estimateResult = 0;
     advice = 1;
     learnResult = 0;
+    learnText = "";
     learnedLength = 500;
     learnedByte = 0x5C;
     estimateCalls = 0;
@@ -49,6 +50,7 @@ std::int32_t AttunementScript::Learn(std::uint8_t* work2048, std::uint8_t* probe
     std::fill(probe500, probe500 + 500, learnedByte);
     std::fill(work2048, work2048 + 2048, 0xAA);  // scratch: must not reach the file
     *length = learnedLength;
+    if (learnResult < 0) testing_support::FakeSensorLibrary::SetLastErrorText(learnText);
     return learnResult;
 }
 

@@ -13,6 +13,7 @@ struct AttunementScript {
     static inline std::int32_t estimateResult = 0;
     static inline std::int32_t advice = 1;
     static inline std::int32_t learnResult = 0;
+    static inline const char* learnText = "";  // the module's words for a failed learning
     static inline std::int32_t learnedLength = 500;
     static inline std::uint8_t learnedByte = 0x5C;  // what learning writes into the probe
 

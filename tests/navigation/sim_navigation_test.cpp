@@ -64,8 +64,10 @@ TEST(SimNavigation, RefusedStartIsReportedPerPage) {
         SimPage p(kind);
         sim_e2e::SimControl<void (*)(int32_t)>("halvard_sim_set_device_count")(0);
         const std::string line = p.Run(p.page->Ids().startNavigation);
-        EXPECT_EQ(line, kind == PageKind::HT420 ? "Start Navigation Fail\r\n"
-                                                : "Start Navigation Fail !!!, ErrorCode= 0xA007048F(-1167)\r\n");
+        // The failure line, then the simulator's own words for the failure.
+        const std::string reason = "  reader: simulated sensor: no device (reason 1167)\r\n";
+        EXPECT_EQ(line, kind == PageKind::HT420 ? "Start Navigation Fail\r\n" + reason
+                                                : "Start Navigation Fail !!!, ErrorCode= 0xA007048F(-1167)\r\n" + reason);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/format.h"
 #include "sdk/sensor_module_support.h"
@@ -13,6 +14,7 @@ namespace {
 
 FakeSensorLibrary* g_instance = nullptr;
 thread_local int32_t t_lastError = 0;
+thread_local std::string t_lastErrorText;
 
 std::string Ptr(const void* p) { return p == nullptr ? "null" : "ptr"; }
 std::string Int(int64_t v) { return std::to_string(v); }
@@ -178,7 +180,9 @@ int32_t ListDevices(HalvardDeviceInfo* out, int32_t capacity) {
     return static_cast<int32_t>(devices.size());
 }
 
-int32_t LastErrorText(char* out, int32_t capacity) { return halvard::module::CopyText(F().lastErrorText, out, capacity); }
+int32_t LastErrorText(char* out, int32_t capacity) {
+    return halvard::module::CopyText(t_lastErrorText.empty() ? F().lastErrorText : t_lastErrorText, out, capacity);
+}
 
 void Shutdown() {
     F().Record("shutdown()");
@@ -190,6 +194,7 @@ void Shutdown() {
 FakeSensorLibrary::FakeSensorLibrary() : table_(HSO_OrdinalLimit, nullptr) {
     if (g_instance != nullptr) throw std::logic_error("only one FakeSensorLibrary at a time");
     g_instance = this;
+    t_lastErrorText.clear();  // nothing left from an earlier fake on this thread
 #define HALVARD_MODULE_ENTRY(name) &name
     HALVARD_FILL_MODULE_ENTRY_TABLE(table_);
 #undef HALVARD_MODULE_ENTRY
@@ -214,7 +219,10 @@ void FakeSensorLibrary::RemoveOrdinal(int ordinal) { table_.at(static_cast<std::
 
 void FakeSensorLibrary::SetLastError(int32_t code) { t_lastError = code; }
 
+void FakeSensorLibrary::SetLastErrorText(std::string text) { t_lastErrorText = std::move(text); }
+
 void FakeSensorLibrary::Record(std::string call) {
+    t_lastErrorText.clear();  // every entry point records its call first: a new call begins
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
 }

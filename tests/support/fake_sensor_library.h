@@ -80,8 +80,13 @@ public:
     // result it returns: the number of devices, or a failure code when set.
     std::vector<HalvardDeviceInfo> devices = {{0, 1, "Fake sensor", "fake"}};
     std::optional<int32_t> listDevicesFailure;
-    // What last_error_text reports for every thread.
+    // What last_error_text reports for every thread, unless a call of the
+    // thread set the thread's own text (SetLastErrorText).
     std::string lastErrorText;
+    // The calling thread's text for the call in progress: a script sets it
+    // while failing. Like a module, every entry point forgets the thread's
+    // text as it starts, so the text lives only until the thread's next call.
+    static void SetLastErrorText(std::string text);
     // How often shutdown was called.
     std::atomic<int> shutdownCount{0};
 
