@@ -126,5 +126,26 @@ TEST(FprintPageEndToEnd, CapturesSavesEnrollsAndIdentifiesThroughLibfprint) {
     EXPECT_EQ(f.page->Wnd().Get(IDC_USERNAME).text, "Failed") << f.Log();
 }
 
+// What a libfprint reader cannot do fails with the usual failure line, and
+// the module's words for it follow on a line of their own.
+TEST(FprintPageTest, WhatTheReaderCannotDoShowsTheModulesReason) {
+    FprintPage f;
+    struct Case {
+        int button;
+        std::string failureLine;
+    };
+    for (const Case& c : {Case{IDC_FORMAT, "PBA:Error Code:  0xA0070078(-301)\r\n"},
+                          Case{IDC_START_NAVIGATION, "Start Navigation Fail !!!, ErrorCode= 0xA0070078(-301)\r\n"}}) {
+        f.page->Wnd().SetDlgItemText(IDC_OUTPUT, "");
+        f.page->Wnd().UserClick(c.button);
+        const std::string log = f.Log();
+        const std::string reason = log.substr(std::min(log.size(), c.failureLine.size()));
+        EXPECT_TRUE(log.starts_with(c.failureLine)) << log;
+        EXPECT_TRUE(reason.starts_with("  reader: ") && reason.size() > 12 && reason.ends_with("\r\n") &&
+                    reason.find('\n') == reason.size() - 1)
+            << log;
+    }
+}
+
 }  // namespace
 }  // namespace fprint_test
