@@ -17,7 +17,7 @@ namespace {
 // of 5 pixels and more at 500 dpi cross at most about six times along a block).
 constexpr double kMinStdDev = 6.0;
 constexpr double kMinCertainty = 0.45;  // noise blocks reach about 0.45 at most
-constexpr double kMinCrossings = 1.0;
+constexpr double kMinCrossings = 0.75;
 constexpr double kMaxCrossings = 6.0;
 
 struct Sums {
@@ -99,7 +99,7 @@ int CountChanges(const int8_t* sides, int steps, int lanes) {
 // Crossings per line and the ridge/valley grey sums of one block. A pixel is
 // dark below mean - band, light above mean + band, in the band otherwise.
 void MeasureRidges(const PictureView& picture, int blockSize, int x0, int x1, int y0, int y1, Block& block) {
-    const double band = block.stdDev / 2;
+    const double band = block.stdDev / 4;
     const int darkBelow = static_cast<int>(std::ceil(block.mean - band));
     const int lightAbove = static_cast<int>(std::floor(block.mean + band));
     const int ridgeBelow = static_cast<int>(std::ceil(block.mean));
