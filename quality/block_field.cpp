@@ -11,14 +11,19 @@ namespace {
 
 // A block holds ridges when its grey levels spread (more than sensor noise),
 // its gradients share one orientation (noise has none) and its grey level
-// crosses its mean back and forth at a ridge's pace: a smooth shade or the
-// edge of a padded image crosses it once at most, the fine streaks of a
-// reader's empty background several times faster than ridges (ridge periods
-// of 5 pixels and more at 500 dpi cross at most about six times along a block).
+// crosses its mean back and forth at a ridge's pace. Per block line, on
+// average over rows and columns, ridges with periods up to about 20 pixels
+// (at 500 dpi) cross at least 0.75 times, while a smooth shade or the edge of
+// a padded image crosses at most once along one direction only (0.5). Along
+// the busier direction, ridge periods of 5 pixels and more cross at most
+// about six times, the fine streaks of some readers' empty background more.
 constexpr double kMinStdDev = 6.0;
-constexpr double kMinCertainty = 0.45;  // noise blocks reach about 0.45 at most
+constexpr double kMinCertainty = 0.45;  // blocks of pure noise reach about 0.45 at most
 constexpr double kMinCrossings = 0.75;
 constexpr double kMaxCrossings = 6.0;
+// Grey levels within this share of the block's standard deviation around its
+// mean are noise: they keep the side (dark or light) of the pixel before.
+constexpr double kNoiseBand = 0.25;
 
 struct Sums {
     int64_t sum = 0, sumSq = 0;
@@ -99,7 +104,7 @@ int CountChanges(const int8_t* sides, int steps, int lanes) {
 // Crossings per line and the ridge/valley grey sums of one block. A pixel is
 // dark below mean - band, light above mean + band, in the band otherwise.
 void MeasureRidges(const PictureView& picture, int blockSize, int x0, int x1, int y0, int y1, Block& block) {
-    const double band = block.stdDev / 4;
+    const double band = block.stdDev * kNoiseBand;
     const int darkBelow = static_cast<int>(std::ceil(block.mean - band));
     const int lightAbove = static_cast<int>(std::floor(block.mean + band));
     const int ridgeBelow = static_cast<int>(std::ceil(block.mean));
