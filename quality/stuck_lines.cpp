@@ -111,7 +111,6 @@ void MeasureLines(const PictureView& picture, const BlockField& field, LineSegme
 struct Verdict {
     bool judged = false;  // crosses enough finger area
     bool flat = false, repeats = false;
-    bool white = false;   // flat at 255
     bool Suspect() const { return judged && (flat || repeats); }
 };
 
@@ -138,7 +137,6 @@ Verdict Judge(const LineSegments& s, int line) {
     v.judged = span >= kMinSpanBlocks * s.blockSize;
     v.flat = flatPieces >= 2 && crossedPieces <= kMaxCrossedPieces && crossingsOnly && hi - lo <= kFlatRange;
     v.repeats = line > 0 && rep <= kRepeatDiff;
-    v.white = v.flat && lo == 255;
     return v;
 }
 
@@ -177,10 +175,12 @@ std::vector<int> StuckOf(const LineSegments& s) {
             for (int line = first; line < end; ++line) {
                 const bool variesBefore = before >= 0 && VariesAlong(s, before, line);
                 const bool variesAfter = after < s.lines && VariesAlong(s, after, line);
+                const Verdict& v = verdicts[static_cast<size_t>(line)];
                 const bool atEdge = before < 0 || after >= s.lines;
-                const bool sound = atEdge ? (variesBefore || variesAfter) && !verdicts[static_cast<size_t>(line)].white
-                                          : variesBefore && variesAfter;
-                if (sound) stuck.push_back(line);
+                // At the frame's edge a flat line looks like the blank rim or
+                // padding; only a copy of a ridged line is sure to be stuck.
+                const bool stuckHere = atEdge ? (variesBefore || variesAfter) && v.repeats && !v.flat : variesBefore && variesAfter;
+                if (stuckHere) stuck.push_back(line);
             }
         }
         first = end;
