@@ -23,8 +23,20 @@ std::vector<Picture> Fingers(int count) {
     return fingers;
 }
 
+// Fingers as the simulated sensor draws them when a capture goes wrong.
+std::vector<Picture> FaultyFingers() {
+    std::vector<Picture> fingers;
+    fingerprint::Rng rng(11);
+    using Fault = fingerprint::PoseFault;
+    for (Fault fault : {Fault::Wet, Fault::PoorQuality, Fault::TooShort, Fault::TooRight})
+        for (int f = 0; f < 2; ++f) fingers.push_back(RenderFinger(f, fingerprint::RandomPose(rng, fault)));
+    return fingers;
+}
+
 TEST(StuckLinesTest, NoneOnCleanFingersPaddedFramesAndBlankFrames) {
-    for (const Picture& finger : Fingers(12)) {
+    std::vector<Picture> fingers = Fingers(12);
+    for (Picture& faulty : FaultyFingers()) fingers.push_back(std::move(faulty));
+    for (const Picture& finger : fingers) {
         EXPECT_FALSE(Check(finger).HasDefects()) << StatusText(Check(finger));
         // The libfprint module's frame, and one that leaves odd padding.
         for (const auto& [w, h] : {std::pair{384, 512}, std::pair{301, 377}}) {
