@@ -55,54 +55,69 @@ LineSegments MakeLines(int lines, int segments, int blockSize, int extent, bool 
 
 uint8_t AbsDiff(uint8_t a, uint8_t b) { return a > b ? uint8_t(a - b) : uint8_t(b - a); }
 
-// One row's piece [x0, x1).
-void MeasureRowPiece(const uint8_t* row, const uint8_t* above, int x0, int x1, LineSegments& rows, size_t at) {
-    uint8_t lo = 255, hi = 0, rep = 0;
-    int steps = 0;
+// One row's differences to the pixel before it and to the row above; 255
+// where there is none (the first column, the first row).
+struct RowDifferences {
+    std::vector<uint8_t> left, up;
+
+    explicit RowDifferences(int width) : left(static_cast<size_t>(width)), up(static_cast<size_t>(width)) {}
+    void Measure(const uint8_t* row, const uint8_t* above) {
+        const auto w = left.size();
+        left[0] = 255;
+        for (size_t x = 1; x < w; ++x) left[x] = AbsDiff(row[x], row[x - 1]);
+        if (above)
+            for (size_t x = 0; x < w; ++x) up[x] = AbsDiff(row[x], above[x]);
+        else
+            std::fill(up.begin(), up.end(), uint8_t{255});
+    }
+};
+
+// One row's piece [x0, x1). Its spread is needed everywhere (a neighbour's
+// judgement reads it); steps and repeats only where the row itself is judged.
+void MeasureRowPiece(const uint8_t* row, const RowDifferences& d, int x0, int x1, bool ridged, LineSegments& rows, size_t at) {
+    uint8_t lo = 255, hi = 0;
     for (int x = x0; x < x1; ++x) {
         lo = std::min(lo, row[x]);
         hi = std::max(hi, row[x]);
     }
-    for (int x = std::max(x0, 1); x < x1; ++x) steps += int(AbsDiff(row[x], row[x - 1]) > kFlatRange);
-    if (above)
-        for (int x = x0; x < x1; ++x) rep = std::max(rep, AbsDiff(row[x], above[x]));
-    else
-        rep = 255;  // the first row repeats nothing
     rows.lo[at] = lo;
     rows.hi[at] = hi;
-    rows.steps[at] = static_cast<uint8_t>(steps);
+    rows.ridged[at] = ridged;
+    if (!ridged) return;
+    uint8_t steps = 0, rep = 0;
+    for (int x = std::max(x0, 1); x < x1; ++x) steps = static_cast<uint8_t>(steps + uint8_t(d.left[static_cast<size_t>(x)] > kFlatRange));
+    for (int x = x0; x < x1; ++x) rep = std::max(rep, d.up[static_cast<size_t>(x)]);
+    rows.steps[at] = steps;
     rows.repeat[at] = rep;
 }
 
 // One row's pixels added to the pieces of every column in its block row.
-void AddToColumnPieces(const uint8_t* row, const uint8_t* above, int width, LineSegments& columns, size_t at) {
+void AddToColumnPieces(const uint8_t* row, const RowDifferences& d, bool firstRow, LineSegments& columns, size_t at) {
     uint8_t* lo = columns.lo.data() + at;
     uint8_t* hi = columns.hi.data() + at;
     uint8_t* steps = columns.steps.data() + at;
     uint8_t* rep = columns.repeat.data() + at;
-    for (int x = 0; x < width; ++x) {
+    const size_t w = d.left.size();
+    for (size_t x = 0; x < w; ++x) {
         lo[x] = std::min(lo[x], row[x]);
         hi[x] = std::max(hi[x], row[x]);
+        rep[x] = std::max(rep[x], d.left[x]);
     }
-    if (above)
-        for (int x = 0; x < width; ++x) steps[x] = static_cast<uint8_t>(steps[x] + uint8_t(AbsDiff(row[x], above[x]) > kFlatRange));
-    rep[0] = 255;  // the first column repeats nothing
-    for (int x = 1; x < width; ++x) rep[x] = std::max(rep[x], AbsDiff(row[x], row[x - 1]));
+    if (!firstRow)
+        for (size_t x = 0; x < w; ++x) steps[x] = static_cast<uint8_t>(steps[x] + uint8_t(d.up[x] > kFlatRange));
 }
 
 // Both line sets in one pass down the picture.
 void MeasureLines(const PictureView& picture, const BlockField& field, LineSegments& rows, LineSegments& columns) {
     const int w = picture.width, b = field.blockSize;
+    RowDifferences differences(w);
     for (int r = 0; r < picture.height; ++r) {
         const uint8_t* row = picture.Row(r);
-        const uint8_t* above = r > 0 ? picture.Row(r - 1) : nullptr;
+        differences.Measure(row, r > 0 ? picture.Row(r - 1) : nullptr);
         const int by = r / b;
-        for (int bx = 0; bx < field.columns; ++bx) {
-            const size_t at = rows.At(r, bx);
-            MeasureRowPiece(row, above, bx * b, std::min(w, (bx + 1) * b), rows, at);
-            rows.ridged[at] = field.Ridged(bx, by);
-        }
-        AddToColumnPieces(row, above, w, columns, columns.At(0, by));
+        for (int bx = 0; bx < field.columns; ++bx)
+            MeasureRowPiece(row, differences, bx * b, std::min(w, (bx + 1) * b), field.Ridged(bx, by), rows, rows.At(r, bx));
+        AddToColumnPieces(row, differences, r == 0, columns, columns.At(0, by));
     }
     for (int by = 0; by < field.rows; ++by)
         for (int x = 0; x < w; ++x) columns.ridged[columns.At(x, by)] = field.Ridged(x / b, by);
