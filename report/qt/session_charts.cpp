@@ -22,7 +22,7 @@ HtmlFigure QualityOverTime(const SessionSnapshot& session) {
     std::vector<std::pair<double, double>> points;
     for (const auto& p : session.timeline)
         if (p.images > 0) points.emplace_back(double(p.firstNumber), p.qualitySum / double(p.images));
-    LineChartSpec spec{"Quality over the session", {"capture"}, {"quality (0 to 100)", false, 0.0, 100.0, "%d"}, {}};
+    LineChartSpec spec{"Quality over the session", {"capture", false, std::nullopt, std::nullopt, "%d"}, {"quality (0 to 100)", false, 0.0, 100.0, "%d"}, {}};
     spec.series.push_back(Series("quality", std::move(points)));
     return Figure(RenderChart(spec), "Chart: quality of each image over the session",
                   "Quality over the session (means of neighbouring captures in a long session)");
@@ -32,7 +32,7 @@ HtmlFigure FrameRateOverTime(const SessionSnapshot& session) {
     std::vector<std::pair<double, double>> points;
     for (const auto& p : session.timeline)
         if (p.frameRates > 0) points.emplace_back(double(p.firstNumber), p.frameRateSum / double(p.frameRates));
-    LineChartSpec spec{"Frame rate over the session", {"capture"}, {"frames/s", false, 0.0, std::nullopt, "%d"}, {}};
+    LineChartSpec spec{"Frame rate over the session", {"capture", false, std::nullopt, std::nullopt, "%d"}, {"frames/s", false, 0.0, std::nullopt, "%d"}, {}};
     spec.series.push_back(Series("frame rate", std::move(points)));
     return Figure(RenderChart(spec), "Chart: frame rate of each capture over the session", "Frame rate over the session");
 }
