@@ -32,6 +32,12 @@ std::string Defects(const halvard::quality::ImageChecks& checks) {
     return text;
 }
 
+// A table's caption; when older entries were let go, how many of all it shows.
+std::string Caption(const char* name, std::size_t kept, std::uint64_t total) {
+    if (kept >= total) return name;
+    return Format("%s: the latest %zu of %llu", name, kept, (unsigned long long)total);
+}
+
 double Mean(double sum, std::uint64_t count) { return count == 0 ? 0 : sum / double(count); }
 
 std::vector<std::pair<std::string, std::string>> Facts(const SessionSnapshot& session, const ReportHeader& header) {
@@ -56,10 +62,7 @@ std::vector<std::pair<std::string, std::string>> Facts(const SessionSnapshot& se
 
 HtmlTable CaptureTable(const SessionSnapshot& session, const ReportHeader& header, const ReportPictures& pictures) {
     HtmlTable table;
-    table.caption = session.captures.size() < session.totals.captures
-                        ? Format("Captures: the latest %zu of %llu", session.captures.size(),
-                                 (unsigned long long)session.totals.captures)
-                        : "Captures";
+    table.caption = Caption("Captures", session.captures.size(), session.totals.captures);
     table.header = CaptureColumns();
     table.header.push_back("picture");
     table.emptyText = "no capture in this session";
@@ -80,10 +83,7 @@ HtmlTable CaptureTable(const SessionSnapshot& session, const ReportHeader& heade
 
 HtmlTable EnrollmentTable(const SessionSnapshot& session) {
     HtmlTable table;
-    table.caption = session.enrollments.size() < session.enrollmentsTotal
-                        ? Format("Enrollment attempts: the latest %zu of %llu", session.enrollments.size(),
-                                 (unsigned long long)session.enrollmentsTotal)
-                        : "Enrollment attempts";
+    table.caption = Caption("Enrollment attempts", session.enrollments.size(), session.enrollmentsTotal);
     table.header = {"no.", "started", "ended", "type", "swipes kept", "swipes turned away", "refusals", "outcome"};
     table.emptyText = "no enrollment in this session";
     for (const auto& attempt : session.enrollments) {
@@ -104,10 +104,7 @@ HtmlTable EnrollmentTable(const SessionSnapshot& session) {
 
 HtmlTable IdentificationTable(const SessionSnapshot& session) {
     HtmlTable table;
-    table.caption = session.identifications.size() < session.identificationsTotal
-                        ? Format("Identifications: the latest %zu of %llu", session.identifications.size(),
-                                 (unsigned long long)session.identificationsTotal)
-                        : "Identifications";
+    table.caption = Caption("Identifications", session.identifications.size(), session.identificationsTotal);
     table.header = {"no.", "time", "templates tried", "scores (file order)", "best score", "result"};
     table.emptyText = "no identification in this session";
     for (const auto& id : session.identifications) {

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPainter>
 
 #include "quality/image_checks.h"
 #include "report/session_record.h"
@@ -14,7 +15,7 @@ const QString kNoImage = QStringLiteral("No image yet");
 // (read-only), so a screen reader reads it whichever it asks for.
 class ImageStatusAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit ImageStatusAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+    explicit ImageStatusAccessible(ImageStatus* line) : QAccessibleWidget(line, QAccessible::StatusBar) {}
 
     QString text(QAccessible::Text kind) const override {
         switch (kind) {
@@ -49,23 +50,48 @@ public:
     }
 
 private:
-    QString Line() const { return static_cast<QLabel*>(widget())->text(); }
+    QString Line() const { return static_cast<ImageStatus*>(widget())->text(); }
 };
 
 QAccessibleInterface* ImageStatusFactory(const QString& className, QObject* object) {
     if (className != QLatin1String("ImageStatus")) return nullptr;
-    auto* label = qobject_cast<QLabel*>(object);
-    return label != nullptr ? new ImageStatusAccessible(label) : nullptr;
+    auto* line = qobject_cast<ImageStatus*>(object);
+    return line != nullptr ? new ImageStatusAccessible(line) : nullptr;
 }
 
 }  // namespace
 
-ImageStatus::ImageStatus(QWidget* parent) : QLabel(kNoImage, parent) {
+ImageStatus::ImageStatus(QWidget* parent) : QWidget(parent), text_(kNoImage) {
     static const bool installed = (QAccessible::installFactory(ImageStatusFactory), true);
     (void)installed;
     setObjectName(QStringLiteral("imageStatus"));
     setAccessibleName(QString::fromLatin1(kAccessibleName));
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ImageStatus::sizeHint() const {
+    // Room for a long line, whatever line shows now: the hint never changes.
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.horizontalAdvance(QStringLiteral("0000 x 0000 px · quality 100 · 100 minutiae · area 100 % · "
+                                                     "clarity 0.00 · 00 stuck rows, 00 stuck columns")),
+            metrics.height() + 4};
+}
+
+QSize ImageStatus::minimumSizeHint() const { return {fontMetrics().averageCharWidth() * 12, sizeHint().height()}; }
+
+void ImageStatus::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect room = rect().adjusted(2, 0, -2, 0);
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text_, Qt::ElideRight, room.width()));
+}
+
+void ImageStatus::SetText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    update();  // the line alone: its size never changes
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void ImageStatus::ShowLastImageOf(const report::SessionRecord* record) {
@@ -75,9 +101,5 @@ void ImageStatus::ShowLastImageOf(const report::SessionRecord* record) {
     revision_ = revision;
     showing_ = true;
     const auto checks = record != nullptr ? record->LastImage() : std::nullopt;
-    const QString line = checks ? QString::fromStdString(halvard::quality::StatusText(*checks)) : kNoImage;
-    if (line == text()) return;
-    setText(line);
-    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
+    SetText(checks ? QString::fromStdString(halvard::quality::StatusText(*checks)) : kNoImage);
 }
