@@ -109,18 +109,18 @@ void CBaseDialog::ShowPageWindow(int index, platform::Window& window) {
 }
 
 void CBaseDialog::WatchRecord(int index, platform::qt::DevicePageView* view) {
-    connect(view, &platform::qt::DevicePageView::Repainted, this, [this, index] {
+    // A capture recorded on the loop's thread asks for the page's next
+    // coalesced repaint, unless an earlier one still waits for it: the
+    // repaint reads whatever was recorded until then. So the GUI thread hears
+    // of the record at most once per repaint, however fast the loop runs.
+    auto pending = std::make_shared<std::atomic<bool>>(false);
+    connect(view, &platform::qt::DevicePageView::Repainted, this, [this, index, pending] {
+        pending->store(false);  // before the record is read: what comes later asks again
         if (tabs_->currentIndex() == index) ShowStatusOf(index);
     });
-    // A capture recorded on the loop's thread asks for the page's next
-    // coalesced repaint; one request at a time is on its way.
-    auto pending = std::make_shared<std::atomic<bool>>(false);
     shell_.Page(index)->State().record.SetObserver([view, pending] {
         if (pending->exchange(true)) return;
-        QMetaObject::invokeMethod(view, [view, pending] {
-            pending->store(false);
-            view->RequestRepaint();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(view, [view] { view->RequestRepaint(); }, Qt::QueuedConnection);
     });
 }
 
