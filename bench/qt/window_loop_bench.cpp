@@ -180,6 +180,6 @@ void BM_CaptureLoopInTheWindow(benchmark::State& state) {
         state.counters["event_delay_p99_ms"] = p99;
     }
 }
-BENCHMARK(BM_CaptureLoopInTheWindow)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CaptureLoopInTheWindow)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
