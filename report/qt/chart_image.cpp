@@ -33,30 +33,30 @@ std::unique_ptr<QChart> NewChart(const std::string& title) {
     return chart;
 }
 
-// A value axis for the spec, added to the chart at alignment and attached to the series.
-QAbstractAxis* AddAxis(QChart& chart, const ChartAxis& spec, Qt::Alignment alignment) {
+// A value axis as asked for, added to the chart at alignment.
+QAbstractAxis* AddAxis(QChart& chart, const ChartAxis& wanted, Qt::Alignment alignment) {
     QAbstractAxis* axis = nullptr;
-    if (spec.logarithmic) {
+    if (wanted.logarithmic) {
         auto* log = new QLogValueAxis;
-        log->setLabelFormat(Text(spec.labelFormat));
+        log->setLabelFormat(Text(wanted.labelFormat));
         log->setMinorTickCount(-1);
         axis = log;
     } else {
         auto* value = new QValueAxis;
-        value->setLabelFormat(Text(spec.labelFormat));
+        value->setLabelFormat(Text(wanted.labelFormat));
         axis = value;
     }
-    axis->setTitleText(Text(spec.title));
+    axis->setTitleText(Text(wanted.title));
     chart.addAxis(axis, alignment);
     return axis;
 }
 
-// The spec's range where it gives one; a linear axis the data spans gets
+// The range asked for, where one is given; a linear axis the data spans gets
 // round tick values.
-void ApplyRange(QAbstractAxis& axis, const ChartAxis& spec) {
-    if (spec.min) axis.setMin(*spec.min);
-    if (spec.max) axis.setMax(*spec.max);
-    if (auto* value = qobject_cast<QValueAxis*>(&axis); value != nullptr && !(spec.min && spec.max))
+void ApplyRange(QAbstractAxis& axis, const ChartAxis& wanted) {
+    if (wanted.min) axis.setMin(*wanted.min);
+    if (wanted.max) axis.setMax(*wanted.max);
+    if (auto* value = qobject_cast<QValueAxis*>(&axis); value != nullptr && !(wanted.min && wanted.max))
         value->applyNiceNumbers();
 }
 
@@ -79,43 +79,43 @@ QImage Draw(std::unique_ptr<QChart> chart, QSize size) {
 
 }  // namespace
 
-QImage RenderChart(const LineChartSpec& spec, QSize size) {
-    auto chart = NewChart(spec.title);
-    QAbstractAxis* x = AddAxis(*chart, spec.x, Qt::AlignBottom);
-    QAbstractAxis* y = AddAxis(*chart, spec.y, Qt::AlignLeft);
-    for (const auto& data : spec.series) {
+QImage RenderChart(const LineChartSpec& wanted, QSize size) {
+    auto chart = NewChart(wanted.title);
+    QAbstractAxis* x = AddAxis(*chart, wanted.x, Qt::AlignBottom);
+    QAbstractAxis* y = AddAxis(*chart, wanted.y, Qt::AlignLeft);
+    for (const auto& data : wanted.series) {
         QXYSeries* series = data.markersOnly ? static_cast<QXYSeries*>(new QScatterSeries) : new QLineSeries;
         if (auto* scatter = qobject_cast<QScatterSeries*>(series)) scatter->setMarkerSize(5);
         series->setName(Text(data.name));
         for (const auto& [px, py] : data.points) {
             // A logarithmic axis cannot place 0 or less.
-            if ((spec.x.logarithmic && px <= 0) || (spec.y.logarithmic && py <= 0)) continue;
+            if ((wanted.x.logarithmic && px <= 0) || (wanted.y.logarithmic && py <= 0)) continue;
             series->append(px, py);
         }
         chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
     }
-    ApplyRange(*x, spec.x);
-    ApplyRange(*y, spec.y);
-    chart->legend()->setVisible(spec.series.size() > 1);
+    ApplyRange(*x, wanted.x);
+    ApplyRange(*y, wanted.y);
+    chart->legend()->setVisible(wanted.series.size() > 1);
     return Draw(std::move(chart), size);
 }
 
-QImage RenderChart(const BarChartSpec& spec, QSize size) {
-    auto chart = NewChart(spec.title);
+QImage RenderChart(const BarChartSpec& wanted, QSize size) {
+    auto chart = NewChart(wanted.title);
     auto* bars = new QBarSeries;
-    for (const auto& data : spec.sets) {
+    for (const auto& data : wanted.sets) {
         auto* set = new QBarSet(Text(data.name));
         for (const double value : data.values) set->append(value);
         bars->append(set);
     }
     chart->addSeries(bars);
     auto* categories = new QBarCategoryAxis;
-    for (const auto& name : spec.categories) categories->append(Text(name));
-    categories->setTitleText(Text(spec.categoryTitle));
+    for (const auto& name : wanted.categories) categories->append(Text(name));
+    categories->setTitleText(Text(wanted.categoryTitle));
     // Many categories: slanted names stay whole.
-    if (spec.categories.size() > 6) {
+    if (wanted.categories.size() > 6) {
         categories->setLabelsAngle(-40);
         QFont small = categories->labelsFont();
         small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -123,11 +123,11 @@ QImage RenderChart(const BarChartSpec& spec, QSize size) {
     }
     chart->addAxis(categories, Qt::AlignBottom);
     bars->attachAxis(categories);
-    QAbstractAxis* y = AddAxis(*chart, spec.y, Qt::AlignLeft);
+    QAbstractAxis* y = AddAxis(*chart, wanted.y, Qt::AlignLeft);
     bars->attachAxis(y);
-    ApplyRange(*y, spec.y);
-    if (!spec.y.min) y->setMin(0);
-    chart->legend()->setVisible(spec.sets.size() > 1);
+    ApplyRange(*y, wanted.y);
+    if (!wanted.y.min) y->setMin(0);
+    chart->legend()->setVisible(wanted.sets.size() > 1);
     return Draw(std::move(chart), size);
 }
 

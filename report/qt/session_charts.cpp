@@ -22,9 +22,9 @@ HtmlFigure QualityOverTime(const SessionSnapshot& session) {
     std::vector<std::pair<double, double>> points;
     for (const auto& p : session.timeline)
         if (p.images > 0) points.emplace_back(double(p.firstNumber), p.qualitySum / double(p.images));
-    LineChartSpec spec{"Quality over the session", {"capture", false, std::nullopt, std::nullopt, "%d"}, {"quality (0 to 100)", false, 0.0, 100.0, "%d"}, {}};
-    spec.series.push_back(Series("quality", std::move(points)));
-    return Figure(RenderChart(spec), "Chart: quality of each image over the session",
+    LineChartSpec chart{"Quality over the session", {"capture", false, std::nullopt, std::nullopt, "%d"}, {"quality (0 to 100)", false, 0.0, 100.0, "%d"}, {}};
+    chart.series.push_back(Series("quality", std::move(points)));
+    return Figure(RenderChart(chart), "Chart: quality of each image over the session",
                   "Quality over the session (means of neighbouring captures in a long session)");
 }
 
@@ -32,41 +32,41 @@ HtmlFigure FrameRateOverTime(const SessionSnapshot& session) {
     std::vector<std::pair<double, double>> points;
     for (const auto& p : session.timeline)
         if (p.frameRates > 0) points.emplace_back(double(p.firstNumber), p.frameRateSum / double(p.frameRates));
-    LineChartSpec spec{"Frame rate over the session", {"capture", false, std::nullopt, std::nullopt, "%d"}, {"frames/s", false, 0.0, std::nullopt, "%d"}, {}};
-    spec.series.push_back(Series("frame rate", std::move(points)));
-    return Figure(RenderChart(spec), "Chart: frame rate of each capture over the session", "Frame rate over the session");
+    LineChartSpec chart{"Frame rate over the session", {"capture", false, std::nullopt, std::nullopt, "%d"}, {"frames/s", false, 0.0, std::nullopt, "%d"}, {}};
+    chart.series.push_back(Series("frame rate", std::move(points)));
+    return Figure(RenderChart(chart), "Chart: frame rate of each capture over the session", "Frame rate over the session");
 }
 
 HtmlFigure VerdictCounts(const SessionSnapshot& session, const ReportHeader& header) {
-    BarChartSpec spec;
-    spec.title = "Verdicts";
-    spec.y = {"captures", false, 0.0, std::nullopt, "%d"};
+    BarChartSpec chart;
+    chart.title = "Verdicts";
+    chart.y = {"captures", false, 0.0, std::nullopt, "%d"};
     BarSet counts{"captures", {}};
     for (int v = 0; v < kVerdictKinds; ++v) {
-        spec.categories.push_back(std::size_t(v) < header.verdictNames.size() ? header.verdictNames[std::size_t(v)]
+        chart.categories.push_back(std::size_t(v) < header.verdictNames.size() ? header.verdictNames[std::size_t(v)]
                                                                               : std::to_string(v));
         counts.values.push_back(double(session.totals.verdicts[std::size_t(v)]));
     }
-    spec.categories.push_back("other");
+    chart.categories.push_back("other");
     counts.values.push_back(double(session.totals.verdicts[kVerdictKinds]));
-    spec.categories.push_back("failed");
+    chart.categories.push_back("failed");
     counts.values.push_back(double(session.totals.failed));
-    spec.sets.push_back(std::move(counts));
-    return Figure(RenderChart(spec), "Chart: number of captures for each verdict", "Verdict counts");
+    chart.sets.push_back(std::move(counts));
+    return Figure(RenderChart(chart), "Chart: number of captures for each verdict", "Verdict counts");
 }
 
 HtmlFigure QualitySpread(const SessionSnapshot& session) {
-    BarChartSpec spec;
-    spec.title = "Quality spread";
-    spec.categoryTitle = "quality";
-    spec.y = {"images", false, 0.0, std::nullopt, "%d"};
+    BarChartSpec chart;
+    chart.title = "Quality spread";
+    chart.categoryTitle = "quality";
+    chart.y = {"images", false, 0.0, std::nullopt, "%d"};
     BarSet counts{"images", {}};
     for (std::size_t bin = 0; bin < session.totals.qualitySpread.size(); ++bin) {
-        spec.categories.push_back(bin == 10 ? std::string("100") : std::to_string(bin * 10) + "-" + std::to_string(bin * 10 + 9));
+        chart.categories.push_back(bin == 10 ? std::string("100") : std::to_string(bin * 10) + "-" + std::to_string(bin * 10 + 9));
         counts.values.push_back(double(session.totals.qualitySpread[bin]));
     }
-    spec.sets.push_back(std::move(counts));
-    return Figure(RenderChart(spec), "Chart: number of images in each band of quality", "Quality spread");
+    chart.sets.push_back(std::move(counts));
+    return Figure(RenderChart(chart), "Chart: number of images in each band of quality", "Quality spread");
 }
 
 std::string ThumbnailUri(const Thumbnail& thumbnail) {

@@ -20,32 +20,32 @@ int ColouredPixels(const QImage& image) {
 }
 
 TEST(ChartImage, LineChartDrawsItsSeriesAtTheAskedSize) {
-    report::qt::LineChartSpec spec;
-    spec.title = "Quality over the session";
-    spec.x.title = "capture";
-    spec.y = {"quality", false, 0.0, 100.0};
-    spec.series.push_back({"quality", {{1, 20}, {2, 80}, {3, 50}, {4, 90}}});
-    const QImage withData = report::qt::RenderChart(spec, QSize(400, 300));
+    report::qt::LineChartSpec chart;
+    chart.title = "Quality over the session";
+    chart.x.title = "capture";
+    chart.y = {"quality", false, 0.0, 100.0};
+    chart.series.push_back({"quality", {{1, 20}, {2, 80}, {3, 50}, {4, 90}}});
+    const QImage withData = report::qt::RenderChart(chart, QSize(400, 300));
     ASSERT_EQ(withData.size(), QSize(400, 300));
-    spec.series.front().points.clear();
-    const QImage empty = report::qt::RenderChart(spec, QSize(400, 300));
+    chart.series.front().points.clear();
+    const QImage empty = report::qt::RenderChart(chart, QSize(400, 300));
     EXPECT_GT(ColouredPixels(withData), ColouredPixels(empty) + 100);
 }
 
 TEST(ChartImage, LogarithmicAxisSkipsValuesItCannotPlace) {
-    report::qt::LineChartSpec spec;
-    spec.x = {"false accepts", true};
-    spec.y = {"false rejects", true};
-    spec.series.push_back({"reader", {{0, 0.5}, {0.001, 0.2}, {0.01, 0.05}, {0.1, 0.01}}});
-    EXPECT_GT(ColouredPixels(report::qt::RenderChart(spec)), 100);
+    report::qt::LineChartSpec chart;
+    chart.x = {"false accepts", true};
+    chart.y = {"false rejects", true};
+    chart.series.push_back({"reader", {{0, 0.5}, {0.001, 0.2}, {0.01, 0.05}, {0.1, 0.01}}});
+    EXPECT_GT(ColouredPixels(report::qt::RenderChart(chart)), 100);
 }
 
 TEST(ChartImage, BarChartPngRoundTripsThroughItsDataUri) {
-    report::qt::BarChartSpec spec;
-    spec.title = "Verdicts";
-    spec.categories = {"Normal state", "too fast", "failed"};
-    spec.sets.push_back({"captures", {40, 3, 1}});
-    const QImage image = report::qt::RenderChart(spec);
+    report::qt::BarChartSpec chart;
+    chart.title = "Verdicts";
+    chart.categories = {"Normal state", "too fast", "failed"};
+    chart.sets.push_back({"captures", {40, 3, 1}});
+    const QImage image = report::qt::RenderChart(chart);
     EXPECT_GT(ColouredPixels(image), 1000);
 
     const std::vector<std::uint8_t> png = report::qt::PngBytes(image);
