@@ -6,9 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "completion.h"
 #include "eval/virtual_image_feed.h"
@@ -35,6 +37,10 @@ std::string ErrorText(const GError* error) { return error && error->message ? er
 constexpr std::array<const char*, 2> kQuietDomains{"libfprint-virtual_image", "libfprint-image_device"};
 void Ignore(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+// libfprint computes bozorth3's score of each print it compares and writes
+// it only to its debug log ("score S/THRESHOLD"); the log is where it is read.
+constexpr char kScoreDomain[] = "libfprint-print";
+
 LibfprintPrint SharePrint(FpPrint* print) {
     return LibfprintPrint(print, [](FpPrint* p) { g_object_unref(p); });
 }
@@ -50,6 +56,7 @@ struct LibfprintMatcher::Operation {
     int imagesRead = 0;       // progress or match reports: the device took an image
     int stagesDone = 0;
     int refused = 0;
+    std::vector<int> scores;   // bozorth3's scores in the order libfprint computed them
     bool done = false;
     FpPrint* print = nullptr;  // enrolled print / identify's match (owned)
     gboolean matched = FALSE;
@@ -122,6 +129,7 @@ struct LibfprintMatcher::Operation {
 
 LibfprintMatcher::LibfprintMatcher() : socketPath_(NewSocketPath()), feed_(std::make_unique<VirtualImageFeed>(socketPath_)) {
     ::setenv("FP_VIRTUAL_IMAGE", socketPath_.c_str(), 1);
+    scoreHandler_ = g_log_set_handler(kScoreDomain, G_LOG_LEVEL_DEBUG, &LibfprintMatcher::OnDebugLine, this);
     for (size_t i = 0; i < kQuietDomains.size(); ++i)
         logHandlers_[i] = g_log_set_handler(kQuietDomains[i], static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                                             &Ignore, nullptr);
@@ -186,7 +194,17 @@ LibfprintMatcher::~LibfprintMatcher() {
     });
     loop_.reset();
     for (size_t i = 0; i < kQuietDomains.size(); ++i) g_log_remove_handler(kQuietDomains[i], logHandlers_[i]);
+    g_log_remove_handler(kScoreDomain, scoreHandler_);
     ::unlink(socketPath_.c_str());
+}
+
+// On the loop thread, where libfprint matches.
+void LibfprintMatcher::OnDebugLine(const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
+    auto* self = static_cast<LibfprintMatcher*>(data);
+    int score = 0, threshold = 0;
+    const auto op = self->scoring_.lock();
+    if (!op || !message || std::sscanf(message, "score %d/%d", &score, &threshold) != 2) return;
+    op->Report([&] { op->scores.push_back(score); });
 }
 
 bool LibfprintMatcher::Feed(const GreyImage& image) { return feed_->Send(image.pixels, image.size); }
@@ -249,7 +267,10 @@ LibfprintDecision LibfprintMatcher::Match(const std::function<void(const std::sh
         return out;
     }
     auto op = std::make_shared<Operation>();
-    loop_->Run([&] { start(op); });
+    loop_->Run([&] {
+        scoring_ = op;
+        start(op);
+    });
     if (!Feed(probe)) {
         out.failure = "libfprint's virtual image device did not take an image";
         Cancel(op);
@@ -267,6 +288,7 @@ LibfprintDecision LibfprintMatcher::Match(const std::function<void(const std::sh
     }
     out.read = true;
     out.matched = op->matched != FALSE;
+    out.scores = op->scores;
     if (matchedPrint) *matchedPrint = op->print;  // the gallery holds it: only its address is used
     return out;
 }

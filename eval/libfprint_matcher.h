@@ -41,6 +41,10 @@ struct LibfprintDecision {
     bool matched = false;  // verify: the print matched
     int matchIndex = -1;   // identify: the first gallery print that matched, -1 for none
     std::string failure;   // when not read: libfprint's words
+    // bozorth3's scores, one per enrolled print compared, in libfprint's order
+    // (it stops at the first that reaches its threshold; empty when its log
+    // does not reach this process).
+    std::vector<int> scores;
 };
 
 class LibfprintMatcher {
@@ -73,6 +77,7 @@ private:
     bool Feed(const GreyImage& image);
     void Open();
     void Cancel(const std::shared_ptr<Operation>& op);
+    static void OnDebugLine(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self);
     LibfprintDecision Match(const std::function<void(const std::shared_ptr<Operation>&)>& start, const GreyImage& probe,
                             const FpPrint** matchedPrint = nullptr);
 
@@ -84,6 +89,8 @@ private:
     FpDevice* device_ = nullptr;
     int stages_ = 0;
     std::array<guint, 2> logHandlers_{};
+    guint scoreHandler_ = 0;
+    std::weak_ptr<Operation> scoring_;  // loop thread only: the match whose scores libfprint logs
 };
 
 }  // namespace halvard::eval

@@ -57,9 +57,14 @@ TEST_F(LibfprintMatcherTest, EnrolledFingerIsVerifiedAndIdentifiedAnotherIsNot) 
     const auto same = matcher->Verify(printA, probeA);
     ASSERT_TRUE(same.read) << same.failure;
     EXPECT_TRUE(same.matched);
+    ASSERT_FALSE(same.scores.empty());
+    EXPECT_GE(same.scores.back(), LibfprintMatcher::kBozorthThreshold);
     const auto other = matcher->Verify(printA, probeB);
     ASSERT_TRUE(other.read) << other.failure;
     EXPECT_FALSE(other.matched);
+    // No print of the enrollment reached the threshold: every one was scored.
+    ASSERT_EQ(other.scores.size(), static_cast<size_t>(stages));
+    for (int score : other.scores) EXPECT_LT(score, LibfprintMatcher::kBozorthThreshold);
 
     const std::vector<LibfprintPrint> gallery{printA, printB};
     EXPECT_EQ(matcher->Identify(gallery, probeB).matchIndex, 1);
