@@ -111,6 +111,9 @@ int CBaseDialog::RunModalLoop() {
 }
 
 void CBaseDialog::EndLoop(int result) {
+    // The window goes at once: stopping the pages may wait for a reader that
+    // does not answer, and the engineer has already closed the window.
+    hide();
     if (loopRunning_) loop_.exit(result);
 }
 
@@ -135,7 +138,8 @@ void CBaseDialog::SaveLogTo(const QString& fileName) {
 }
 
 void CBaseDialog::closeEvent(QCloseEvent* event) {
-    // The window stays until the pages are released; the shell ends the loop.
+    // The shell runs the pages' Cancel and ends the loop, which hides the window;
+    // the window object stays until the pages are released.
     event->ignore();
     shell_.Close();
 }

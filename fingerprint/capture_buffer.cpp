@@ -1,5 +1,6 @@
 #include "capture_buffer.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "sensor_module_abi.h"
@@ -36,6 +37,21 @@ std::span<uint8_t> CaptureBuffers::Pixels() const {
     const Registration& r = t_registration;
     if (r.owner != this || r.buffer == nullptr || r.size != frame_ || r.generation != g_generation.load()) return {};
     return {r.buffer + kCaptureHeaderBytes, frame_.Pixels()};
+}
+
+bool CaptureBuffers::WritePicture(std::span<const uint8_t> topFirst) const {
+    const std::span<uint8_t> out = Pixels();
+    if (out.empty() || topFirst.size() < frame_.Pixels()) return false;
+    TurnRows(topFirst, frame_, out);
+    return true;
+}
+
+void TurnRows(std::span<const uint8_t> rows, ImageSize size, std::span<uint8_t> out) {
+    if (!size.Valid() || rows.size() < size.Pixels() || out.size() < size.Pixels()) return;
+    const auto width = static_cast<size_t>(size.width);
+    for (size_t y = 0, h = static_cast<size_t>(size.height); y < h; ++y)
+        std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(y * width), width,
+                    out.begin() + static_cast<std::ptrdiff_t>((h - 1 - y) * width));
 }
 
 void CaptureBuffers::ForgetAll() { ++g_generation; }

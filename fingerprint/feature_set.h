@@ -7,7 +7,8 @@
 //   4  minutia count N (at most kMaxMinutiae)
 //   5  mean quality 0..100
 //   6  2 reserved bytes (0)
-//   8  N records of 6 bytes: int16 x, int16 y (pixels of the capture frame),
+//   8  N records of 6 bytes: int16 x, int16 y (pixels of the capture frame,
+//      from its top-left corner as the module interface header states),
 //      uint8 direction (256 steps per turn), uint8 bit 7 = bifurcation,
 //      bits 0..6 = quality (captures) or support count (templates).
 #pragma once

@@ -26,6 +26,11 @@ const ReaderFailure kNoLoop{HSR_GeneralFailure, "another event loop runs on GLib
 constexpr auto kDeviceRecheck = std::chrono::milliseconds(100);
 // What libfprint gets beyond the capture's own time-out to end the capture.
 constexpr auto kCaptureGrace = std::chrono::seconds(5);
+// How often a wait for libfprint looks for an abort.
+constexpr auto kAbortCheck = std::chrono::milliseconds(50);
+// How long libfprint may take to end a cancelled capture before the capture
+// is given up: an aborted page is idle again well within a second.
+constexpr auto kCancelGrace = std::chrono::milliseconds(500);
 
 thread_local std::string t_failureText;
 
@@ -77,21 +82,38 @@ void FprintSensor::ClearFailureText() { t_failureText.clear(); }
 void FprintSensor::SetFailureText(std::string text) { t_failureText = std::move(text); }
 
 int32_t FprintSensor::Failed(const ReaderFailure& failure) {
-    // An abort or a time-out is the caller's doing: libfprint's "cancelled" adds nothing.
-    if (failure.reason != HSR_Aborted && failure.reason != HSR_Timeout) t_failureText = failure.message;
+    t_failureText = failure.message;  // when empty, the entry point names the reason
     return Fail(failure.reason);
 }
 
-std::optional<ReaderFailure> FprintSensor::Open() {
+uint64_t FprintSensor::AbortGeneration() {
+    std::lock_guard lock(mutex_);
+    return abortGeneration_;
+}
+
+bool FprintSensor::AbortedSince(uint64_t generation) { return AbortGeneration() != generation; }
+
+template <typename T>
+std::optional<T> FprintSensor::AwaitUnlessAborted(const Completion<T>& completion, Clock::time_point until, uint64_t generation) {
+    for (;;) {
+        const auto now = Clock::now();
+        if (now >= until || AbortedSince(generation)) return completion.WaitFor(std::chrono::milliseconds(0));
+        const auto slice = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(kAbortCheck, until - now));
+        if (auto value = completion.WaitFor(slice)) return value;
+    }
+}
+
+std::optional<ReaderFailure> FprintSensor::Open(uint64_t generation) {
     Completion<std::optional<ReaderFailure>> opened;
     if (!loop_.Run([&] { reader_->Open(opened.Setter()); })) return kNoLoop;
-    if (auto result = opened.WaitFor(kOpenWait)) return *result;
+    if (auto result = AwaitUnlessAborted(opened, Clock::now() + kOpenWait, generation)) return *result;
+    if (AbortedSince(generation)) return ReaderFailure{HSR_Aborted, "opening the reader was aborted"};
     std::fputs("halvard fprint: opening the reader did not finish\n", stderr);
     return ReaderFailure{HSR_GeneralFailure, "opening the reader did not finish"};
 }
 
 int32_t FprintSensor::SensorOpen() {
-    if (auto failure = Open()) return Failed(*failure);
+    if (auto failure = Open(AbortGeneration())) return Failed(*failure);
     return 1;
 }
 
@@ -140,8 +162,10 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
     // A reader that is gone may come back (plugged in again): the capture
     // waits for it as for a finger, which also paces a repeating capture loop
     // instead of flooding its log, and fails as "no device" at its time-out.
-    for (auto failure = Open(); failure; failure = Open()) {
-        if (failure->reason != HSR_NoDevice) return Failed(*failure);
+    for (auto failure = Open(generation); failure; failure = Open(generation)) {
+        // A reader still held by a capture it did not end is waited for like one that is gone.
+        const bool mayComeBack = failure->reason == HSR_NoDevice || failure->message == kStuckReaderText;
+        if (!mayComeBack) return Failed(*failure);
         std::unique_lock lock(mutex_);
         if (changed_.wait_until(lock, std::min(deadline, Clock::now() + kDeviceRecheck),
                                 [&] { return abortGeneration_ != generation; }))
@@ -167,37 +191,41 @@ int32_t FprintSensor::CaptureImage(uint8_t* features, int32_t* featureLength, in
         }
     });
     if (!started) return Failed(kNoLoop);
-    auto outcome = captured.WaitFor(std::chrono::milliseconds(remainingMs) + kCaptureGrace);
+    auto outcome = AwaitUnlessAborted(captured, deadline, generation);
+    const int32_t cancelReason = AbortedSince(generation) ? HSR_Aborted : HSR_Timeout;
     if (!outcome) {
-        // libfprint did not end the capture in time: cancel it and give it a last moment.
-        loop_.Run([&] { reader_->CancelCapture(HSR_Timeout); });
-        outcome = captured.WaitFor(kCaptureGrace);
+        // Aborted, or libfprint did not end the capture at its time-out:
+        // cancel it (again) and give libfprint a moment to end it.
+        loop_.Run([&] { reader_->CancelCapture(cancelReason); });
+        outcome = captured.WaitFor(kCancelGrace);
     }
     if (!outcome) {
-        const ReaderFailure stuck{HSR_CaptureFailed, "the reader did not end a cancelled capture"};
-        std::fprintf(stderr, "halvard fprint: %s\n", stuck.message.c_str());
-        return Failed(stuck);
+        // It does not end: give it up, so the page is not held by it.
+        loop_.Run([&] { reader_->Abandon(); });
+        outcome = captured.WaitFor(std::chrono::milliseconds(0));  // it may have ended just now
     }
+    if (!outcome) return Failed({cancelReason, kStuckReaderText});
     return FinishCapture(*outcome, features, featureLength);
 }
 
 int32_t FprintSensor::FinishCapture(const CaptureOutcome& outcome, uint8_t* features, int32_t* featureLength) {
     if (outcome.failure) return Failed(*outcome.failure);
-    const std::span<uint8_t> framePixels = captureBuffers_.Pixels();
-    const bool writeImage = !framePixels.empty();
+    const bool writeImage = !captureBuffers_.Pixels().empty();
+    std::vector<uint8_t> picture;  // the frame, top row first
+    if (writeImage) picture.assign(kFrame.Pixels(), kWhite);
     FeatureSet set = fingerprint::MakeCaptureFeatures({});
     int32_t verdict = HSV_Normal;
     if (outcome.image) {
         const CapturedImage& image = *outcome.image;
         const GreyImage grey{image.pixels, image.size};
-        if (writeImage) PlaceCentred(image.pixels, image.size, kFrame, framePixels);
+        if (writeImage) PlaceCentred(image.pixels, image.size, kFrame, picture);
         set = CaptureFeatures(grey, image.minutiae, CentredPlacement(image.size, kFrame), kFrame);
     } else {
         // The reader asked for another try: no image, so the frame is blank
         // and the verdict says why.
-        if (writeImage) std::fill(framePixels.begin(), framePixels.end(), kWhite);
         verdict = Verdict(outcome.retry.value_or(FP_DEVICE_RETRY_GENERAL));
     }
+    if (writeImage) captureBuffers_.WritePicture(picture);
     fingerprint::WriteFeatureBuffer(set, features, featureLength);
     std::lock_guard lock(mutex_);
     last_ = {verdict, FrameRate(outcome.readTime)};

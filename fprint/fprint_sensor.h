@@ -56,7 +56,14 @@ private:
         int32_t frameRate = 0;
     };
 
-    std::optional<ReaderFailure> Open();
+    // Opens the selected reader; an abort after `generation` ends the wait.
+    std::optional<ReaderFailure> Open(uint64_t generation);
+    uint64_t AbortGeneration();
+    bool AbortedSince(uint64_t generation);
+    // The completion's value, or none once `until` passed or an abort came.
+    template <typename T>
+    std::optional<T> AwaitUnlessAborted(const Completion<T>& completion, std::chrono::steady_clock::time_point until,
+                                        uint64_t generation);
     static int32_t Failed(const ReaderFailure& failure);  // notes libfprint's words, returns the code
     int32_t FinishCapture(const CaptureOutcome& outcome, uint8_t* features, int32_t* featureLength);
 

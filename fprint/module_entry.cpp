@@ -59,8 +59,8 @@ int32_t ListDevices(HalvardDeviceInfo* out, int32_t capacity) {
 
 int32_t LastErrorText(char* out, int32_t capacity) { return module::CopyText(FprintSensor::FailureText(), out, capacity); }
 
-// Every entry point starts with no failure text; one that fails for want of
-// the feature says so.
+// Every entry point starts with no failure text, and every failure ends with
+// one: what the reader or libfprint said, or else what the reason means.
 template <auto Fn> struct Tracked;
 template <typename R, typename... A, R (*Fn)(A...)> struct Tracked<Fn> {
     static R Call(A... args) {
@@ -70,8 +70,8 @@ template <typename R, typename... A, R (*Fn)(A...)> struct Tracked<Fn> {
         } else {
             const R result = Fn(args...);
             const int32_t code = std::is_same_v<R, uint8_t> ? (result != HSB_Success ? t_lastError : 0) : result;
-            if (code < 0 && halvard_reason_of(code) == HSR_NotImplemented && FprintSensor::FailureText().empty())
-                FprintSensor::SetFailureText("libfprint readers cannot do this");
+            if (code < 0 && FprintSensor::FailureText().empty())
+                FprintSensor::SetFailureText(std::string(ReasonText(halvard_reason_of(code))));
             return result;
         }
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "detector_frame.h"
 #include "reasons.h"
 
 namespace halvard::fprint {
@@ -171,6 +172,10 @@ void Reader::Forget() {
 
 void Reader::Open(std::function<void(std::optional<ReaderFailure>)> done) {
     FpDevice* device = SelectedDevice();
+    if (HeldByAbandonedCapture(device)) {
+        done(ReaderFailure{HSR_Busy, kStuckReaderText});
+        return;
+    }
     if (!device || IsRemoved(device)) {
         done(ReaderFailure{HSR_NoDevice, "no fingerprint reader that can capture images"});
         return;
@@ -218,7 +223,9 @@ void Reader::OnRemoved(FpDevice* device, gpointer data) {
 void Reader::Capture(int timeoutMs, std::function<void(CaptureOutcome)> done) {
     CaptureOutcome outcome;
     FpDevice* device = SelectedDevice();
-    if (capture_) {
+    if (HeldByAbandonedCapture(device)) {
+        outcome.failure = ReaderFailure{HSR_Busy, kStuckReaderText};
+    } else if (capture_) {
         outcome.failure = ReaderFailure{HSR_Busy, "a capture is pending"};
     } else if (!device || IsRemoved(device) || !open_) {
         outcome.failure = ReaderFailure{HSR_NoDevice, "the reader is not open"};
@@ -254,13 +261,30 @@ void Reader::CancelCapture(int32_t reason) {
     g_cancellable_cancel(capture_->cancellable);
 }
 
+bool Reader::HeldByAbandonedCapture(FpDevice* device) const {
+    return device && abandoned_ && abandoned_->device == device;
+}
+
+void Reader::Abandon() {
+    if (!capture_) return;
+    std::fprintf(stderr, "halvard fprint: %s; it is opened again once libfprint ends it\n", kStuckReaderText);
+    abandoned_ = std::move(capture_);
+    abandoned_->done = nullptr;
+}
+
 void Reader::OnCaptured(GObject* source, GAsyncResult* result, gpointer data) {
     auto* self = static_cast<Reader*>(data);
     GError* error = nullptr;
     FpImage* image = fp_device_capture_finish(FP_DEVICE(source), result, &error);
-    if (!self->capture_) {  // given up at teardown
+    const bool abandonedEnded = self->HeldByAbandonedCapture(FP_DEVICE(source));
+    if (abandonedEnded || !self->capture_ || FP_DEVICE(source) != self->capture_->device) {  // given up: abandoned, or at teardown
         if (image) g_object_unref(image);
         if (error) g_error_free(error);
+        if (abandonedEnded) {
+            // The reader is closed at last, and the next call opens it afresh.
+            self->abandoned_.reset();
+            if (FP_DEVICE(source) == self->device_) self->Forget();
+        }
         return;
     }
     CaptureOutcome outcome;
@@ -273,10 +297,14 @@ void Reader::OnCaptured(GObject* source, GAsyncResult* result, gpointer data) {
         captured.size = {static_cast<int>(fp_image_get_width(image)), static_cast<int>(fp_image_get_height(image))};
         captured.pixels.assign(data, data + length);
         if (GPtrArray* minutiae = fp_image_get_minutiae(image)) {
+            gsize binarizedLength = 0;
+            const guchar* binarized = fp_image_get_binarized(image, &binarizedLength);
+            const DetectorTurn turn = FindDetectorTurn({captured.pixels, captured.size},
+                                                       {binarized, binarized ? binarizedLength : 0});
             for (guint i = 0; i < minutiae->len; ++i) {
                 MinutiaPosition p;
                 fp_minutia_get_coords(static_cast<FpMinutia*>(g_ptr_array_index(minutiae, i)), &p.x, &p.y);
-                captured.minutiae.push_back(p);
+                captured.minutiae.push_back(ToPicture(p, turn, captured.size));
             }
         }
         outcome.image = std::move(captured);
@@ -285,7 +313,8 @@ void Reader::OnCaptured(GObject* source, GAsyncResult* result, gpointer data) {
         outcome.retry = static_cast<FpDeviceRetry>(error->code);
         std::fprintf(stderr, "halvard fprint: the reader asks for another try: %s\n", error->message);
     } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && pending.cancelReason != 0) {
-        outcome.failure = ReaderFailure{pending.cancelReason, error->message};
+        // The caller's doing: libfprint's "cancelled" adds nothing to the reason.
+        outcome.failure = ReaderFailure{pending.cancelReason, ""};
     } else {
         outcome.failure = FailureFromError(error, HSR_CaptureFailed);
         Report("capture", *outcome.failure);

@@ -33,9 +33,9 @@ struct ReaderFailure {
 };
 
 struct CapturedImage {
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> pixels;  // the picture as libfprint hands it out, top row first
     fingerprint::ImageSize size;
-    std::vector<MinutiaPosition> minutiae;
+    std::vector<MinutiaPosition> minutiae;  // pixels of that picture
 };
 
 struct CaptureOutcome {
@@ -68,6 +68,10 @@ public:
     // Ends a pending capture with this reason (nothing when none is pending).
     void CancelCapture(int32_t reason);
     bool Capturing() const { return capture_ != nullptr; }
+    // Gives up a cancelled capture that libfprint has not ended: its result
+    // goes nowhere, the reader refuses every call until libfprint ends it, and
+    // is then closed so that the next call opens it again.
+    void Abandon();
 
 private:
     struct PendingCapture;
@@ -78,6 +82,7 @@ private:
     void Forget();  // drops the device (closing it when open)
     void CloseAndRelease(FpDevice* device);  // takes over the caller's reference
     void FinishCapture(CaptureOutcome outcome);
+    bool HeldByAbandonedCapture(FpDevice* device) const;
 
     static void OnClosed(GObject* source, GAsyncResult* result, gpointer self);
     static void OnOpened(GObject* source, GAsyncResult* result, gpointer self);
@@ -95,7 +100,11 @@ private:
     bool opening_ = false;
     int closing_ = 0;  // closes libfprint has not finished
     std::unique_ptr<PendingCapture> capture_;
+    std::unique_ptr<PendingCapture> abandoned_;  // cancelled, not ended by libfprint
 };
+
+// What the pages learn about a reader that did not end a cancelled capture.
+inline constexpr const char* kStuckReaderText = "the reader did not end a cancelled capture";
 
 // The reason and text of a libfprint error.
 ReaderFailure FailureFromError(const GError* error, int32_t fallbackReason);

@@ -123,7 +123,18 @@ enum HalvardModeCode {
 /* p1 of HSM_Image. Both write width and height (little-endian uint16_t) into
  * the first 4 bytes of p2. Registering makes p2 the calling thread's capture
  * buffer: each capture of that thread writes width x height grey pixels after
- * those 4 bytes. */
+ * those 4 bytes.
+ *
+ * The image contract, the same for every module and for everything that shows
+ * or saves an image:
+ * - Pixel rows: row 0 of the capture buffer is the BOTTOM row of the picture,
+ *   so the buffer is a bitmap's pixel rows as they stand (a saved bitmap and
+ *   the page show the picture upright). A module whose source hands out
+ *   images top row first (as readers do) writes its rows in reverse.
+ * - Minutiae (the capture's features): x and y are pixels of the same picture
+ *   counted from its TOP-LEFT corner, x to the right, y downwards, so
+ *   picture row y is buffer row height - 1 - y. A direction is the angle from
+ *   the x axis towards the y axis (clockwise as the picture is seen). */
 enum HalvardImageRequest {
     HSI_RegisterCaptureBuffer = 0,
     HSI_QuerySize = 3

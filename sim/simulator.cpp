@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "capture_features.h"
 #include "enrollment.h"
@@ -143,8 +144,13 @@ int32_t Simulator::CaptureImage(uint8_t* features, int32_t* featureLength, int32
     const auto fingerModel = CachedFingerModel(seed, finger);
     Rng rng(MixSeed(seed) ^ MixSeed(counter * 0x9E37ull + static_cast<uint64_t>(static_cast<uint32_t>(finger))));
     const Pose pose = RandomPose(rng, static_cast<PoseFault>(verdict));
-    if (const std::span<uint8_t> pixels = captureBuffers_.Pixels(); !pixels.empty())
-        RenderImage(*fingerModel, pose, rng.Next(), kSensorImage, pixels);
+    if (!captureBuffers_.Pixels().empty()) {
+        // The renderer draws the picture top row first, in the coordinates of
+        // the minutiae; the buffer takes it bottom row first.
+        std::vector<uint8_t> picture(kSensorImage.Pixels());
+        RenderImage(*fingerModel, pose, rng.Next(), kSensorImage, picture);
+        captureBuffers_.WritePicture(picture);
+    }
     const FeatureSet set = CaptureFeatures(*fingerModel, pose, rng);
     WriteFeatureBuffer(set, features, featureLength);
     const int32_t frameRate = FrameRate(rng, model, verdict);

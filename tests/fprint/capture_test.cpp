@@ -47,7 +47,8 @@ TEST_F(FprintTest, ACaptureHoldsExactlyTheFedPixelsCentredOnWhiteAndTheirMinutia
     size_t mismatches = 0;
     for (int y = 0; y < frameHeight; ++y) {
         for (int x = 0; x < frameWidth; ++x) {
-            const uint8_t got = captureBuffer[4 + static_cast<size_t>(y * frameWidth + x)];
+            // The buffer holds the picture bottom row first.
+            const uint8_t got = captureBuffer[4 + static_cast<size_t>((frameHeight - 1 - y) * frameWidth + x)];
             const bool inside = x >= dx && x < dx + kFingerImage.width && y >= dy && y < dy + kFingerImage.height;
             const uint8_t want = inside ? image[static_cast<size_t>((y - dy) * kFingerImage.width + (x - dx))] : 255;
             mismatches += got != want;

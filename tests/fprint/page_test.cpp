@@ -98,10 +98,11 @@ TEST(FprintPageEndToEnd, CapturesSavesEnrollsAndIdentifiesThroughLibfprint) {
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[18] | (bmp[19] << 8), 384);
     EXPECT_EQ(bmp[22] | (bmp[23] << 8), 512);
-    // The middle row of the fed finger, centred in the frame (8-bit rows in capture order).
+    // The middle row of the fed finger, centred in the frame; the file's rows
+    // run bottom up, so the picture stands as the reader handed it out.
     const size_t pixels = bmp[10] | (bmp[11] << 8) | (bmp[12] << 16);
-    const int frameRow = (512 - kFingerImage.height) / 2 + kFingerImage.height / 2;
-    const size_t rowStart = pixels + static_cast<size_t>(frameRow) * 384 + (384 - kFingerImage.width) / 2;
+    const int pictureRow = (512 - kFingerImage.height) / 2 + kFingerImage.height / 2;
+    const size_t rowStart = pixels + static_cast<size_t>(511 - pictureRow) * 384 + (384 - kFingerImage.width) / 2;
     ASSERT_LE(rowStart + kFingerImage.width, bmp.size());
     const auto fedRow = shown.begin() + (kFingerImage.height / 2) * kFingerImage.width;
     EXPECT_TRUE(std::equal(fedRow, fedRow + kFingerImage.width, bmp.begin() + static_cast<std::ptrdiff_t>(rowStart)));
