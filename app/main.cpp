@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/calder_app.h"
+#include "app/qt/calder_app.h"
 #include "app/command_line.h"
 #include "app/device_report.h"
 #include "app/display_check.h"

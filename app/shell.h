@@ -1,7 +1,7 @@
 // The application shell as a model without a window system: the three device
 // pages, set-up on a page's first activation, the close box, the end of the
 // main loop and the shutdown order with its time limit. The Qt main window
-// (app/base_dialog.h) is a thin view of it; tests drive it directly.
+// (app/qt/base_dialog.h) is a thin view of it; tests drive it directly.
 #pragma once
 
 #include <array>

@@ -22,14 +22,17 @@ struct ImageChecks {
     int minutiae = 0;                  // minutiae in the capture's features
     std::vector<int> stuckRows;        // picture rows (0 = top) that are stuck
     std::vector<int> stuckColumns;     // picture columns (0 = left) that are stuck
-    int quality = 0;                   // 0..100, formed from the figures above
+    int quality = 0;                   // 0..100, formed from the figures above (quality_figure.h)
 
     bool HasDefects() const { return !stuckRows.empty() || !stuckColumns.empty(); }
 };
 
 // Checks a capture as the capture buffer holds it: width x height grey
 // pixels, row 0 the picture's bottom row (the module interface's image
-// contract), ridges dark. `dpi` is the module's resolution.
+// contract), ridges dark. `dpi` is the module's resolution. A buffer shorter
+// than width x height (or a size not above 0) gives all-zero checks and is
+// not read; without a resolution (dpi <= 0) only the pixel size and the
+// minutiae are filled in.
 ImageChecks CheckImage(std::span<const uint8_t> pixels, int width, int height, int dpi, int minutiae);
 
 // One line for the status bar, e.g.

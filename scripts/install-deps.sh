@@ -13,7 +13,7 @@ packages=(
   dbus dbus-bin at-spi2-core python3 python3-pyatspi
   qt6-svg-dev
   x11-utils xdotool file man-db desktop-file-utils appstream dpkg-dev
-  ccache umockdev qt6-charts-dev qt6-image-formats-plugins chromium
+  ccache umockdev qt6-charts-dev libqt6opengl6-dev qt6-image-formats-plugins chromium
 )
 if [[ "${1:-}" == "--with-fuzzer" ]]; then
   packages+=(clang libclang-rt-14-dev)

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/calder_app.h"
+#include "app/qt/calder_app.h"
 #include "app/sensor_module.h"
 #include "capture/capture_session.h"
 #include "resources/resource_ids.h"

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/about_dialog.h"
-#include "app/calder_app.h"
+#include "app/qt/about_dialog.h"
+#include "app/qt/calder_app.h"
 #include "app/sensor_module.h"
 #include "resources/resource_ids.h"
 

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/about_dialog.h"
-#include "app/calder_app.h"
+#include "app/qt/about_dialog.h"
+#include "app/qt/calder_app.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
 #include "sdk/sensor_library.h"

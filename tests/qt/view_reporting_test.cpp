@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/device_select_dialog.h"
+#include "app/qt/device_select_dialog.h"
 #include "platform/qt/image_box.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "resources/resource_ids.h"

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "app/template_dialog.h"
+#include "app/qt/template_dialog.h"
 
 class CDeviceSelectDialog : public app::TemplateDialog {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "app/about_dialog.h"
+#include "app/qt/about_dialog.h"
 
 #include "resources/resource_ids.h"
 

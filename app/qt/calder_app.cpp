@@ -1,4 +1,4 @@
-#include "app/calder_app.h"
+#include "app/qt/calder_app.h"
 
 
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The About box: icon, version, release date, OK.
 #pragma once
 
-#include "app/template_dialog.h"
+#include "app/qt/template_dialog.h"
 
 class CAboutDlg : public app::TemplateDialog {
     Q_OBJECT

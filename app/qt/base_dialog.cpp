@@ -1,4 +1,4 @@
-#include "app/base_dialog.h"
+#include "app/qt/base_dialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "app/about_dialog.h"
+#include "app/qt/about_dialog.h"
 #include "pages/save_log.h"
 #include "platform/qt/app_icon.h"
 #include "platform/qt/latin1.h"

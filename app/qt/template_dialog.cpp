@@ -1,4 +1,4 @@
-#include "app/template_dialog.h"
+#include "app/qt/template_dialog.h"
 
 #include "platform/qt/app_icon.h"
 #include "platform/qt/latin1.h"

@@ -1,4 +1,4 @@
-#include "app/device_select_dialog.h"
+#include "app/qt/device_select_dialog.h"
 
 #include <QTimer>
 #include <algorithm>

@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/base_dialog.h"
-#include "app/device_select_dialog.h"
+#include "app/qt/base_dialog.h"
+#include "app/qt/device_select_dialog.h"
 #include "app/shell.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/qt/qt_message_boxes.h"

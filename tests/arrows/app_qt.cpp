@@ -1,0 +1,13 @@
+// The shell's Qt windows see the application core and the Qt platform view.
+#if !__has_include("app/qt/base_dialog.h")
+#error "app/qt/base_dialog.h should be reachable here"
+#endif
+#if !__has_include("app/shell.h")
+#error "app/shell.h should be reachable here"
+#endif
+#if !__has_include("platform/qt/device_page_view.h")
+#error "platform/qt/device_page_view.h should be reachable here"
+#endif
+#if !__has_include(<QWidget>)
+#error "Qt should be reachable here"
+#endif
