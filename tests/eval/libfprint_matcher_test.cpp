@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "rendered_fingers.h"
+#include "finger_set.h"
 
 namespace eval_test {
 namespace {
@@ -16,8 +16,8 @@ using halvard::eval::LibfprintMatcher;
 using halvard::eval::LibfprintPrint;
 
 struct Impressions {
-    std::vector<std::vector<uint8_t>> pixels;
-    GreyImage operator[](size_t i) const { return {pixels[i], kRenderedSize}; }
+    std::vector<halvard::fingerprint::GreyImage> images;
+    GreyImage operator[](size_t i) const { return {images[i].pixels, images[i].size}; }
     std::vector<GreyImage> First(size_t n) const {
         std::vector<GreyImage> out;
         for (size_t i = 0; i < n; ++i) out.push_back((*this)[i]);
@@ -27,7 +27,9 @@ struct Impressions {
 
 Impressions Render(int32_t finger, uint32_t count) {
     Impressions out;
-    for (uint32_t i = 0; i < count; ++i) out.pixels.push_back(RenderedImpression(finger, i));
+    FingerSetSpec spec;
+    spec.range = EasyImpressions();
+    for (uint32_t i = 0; i < count; ++i) out.images.push_back(FingerImpression(finger, static_cast<int>(i) + 1, spec));
     return out;
 }
 
@@ -73,8 +75,8 @@ TEST_F(LibfprintMatcherTest, EnrolledFingerIsVerifiedAndIdentifiedAnotherIsNot) 
 
 TEST_F(LibfprintMatcherTest, BlankImagesAreRefusedAndDoNotEnroll) {
     ASSERT_TRUE(matcher->Ready()) << matcher->Failure();
-    const std::vector<uint8_t> white(kRenderedSize.Pixels(), 255);
-    const std::vector<GreyImage> blanks(static_cast<size_t>(matcher->EnrollStages()), GreyImage{white, kRenderedSize});
+    const std::vector<uint8_t> white(kFingerPicture.Pixels(), 255);
+    const std::vector<GreyImage> blanks(static_cast<size_t>(matcher->EnrollStages()), GreyImage{white, kFingerPicture});
     const auto enrollment = matcher->Enroll(blanks);
     EXPECT_FALSE(enrollment.print);
     EXPECT_EQ(enrollment.refusedImages, matcher->EnrollStages());
@@ -84,7 +86,7 @@ TEST_F(LibfprintMatcherTest, BlankImagesAreRefusedAndDoNotEnroll) {
     const Impressions a = Render(5, static_cast<uint32_t>(matcher->EnrollStages()) + 1);
     const LibfprintPrint print = EnrollFirstImpressions(a);
     ASSERT_TRUE(print);
-    const auto blank = matcher->Verify(print, GreyImage{white, kRenderedSize});
+    const auto blank = matcher->Verify(print, GreyImage{white, kFingerPicture});
     EXPECT_FALSE(blank.read);
     EXPECT_FALSE(blank.failure.empty());
     EXPECT_TRUE(matcher->Verify(print, a[static_cast<size_t>(matcher->EnrollStages())]).matched);
