@@ -122,7 +122,7 @@ struct EvaluationResult {
     PageFigures page;
     LibfprintFigures libfprint;
     double seconds = 0;
-    bool Evaluated() const { return !halvard.pairs.empty() || page.attempts > 0; }
+    bool Evaluated() const { return halvard.operatingPoint.genuine > 0; }  // two usable impressions of one finger
 };
 
 EvaluationResult Evaluate(const SampleSet& set, const EvalOptions& options);

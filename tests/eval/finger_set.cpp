@@ -31,12 +31,12 @@ ImpressionRange EasyImpressions() {
 ImpressionRange HardImpressions() {
     ImpressionRange range;
     range.maxRotationDegrees = 20;
-    range.maxShiftPixels = 30;
+    range.maxShiftPixels = 40;
     range.maxScale = 0.05f;
-    range.elasticPixels = 6;
-    range.maxBlurSigma = 1.2f;
-    range.noise = 14;
-    range.maxLiftedFraction = 0.35f;
+    range.elasticPixels = 8;
+    range.maxBlurSigma = 1.5f;
+    range.noise = 20;
+    range.maxLiftedFraction = 0.5f;
     range.canvas = {300, 400};
     return range;
 }
