@@ -132,7 +132,7 @@ EvaluationResult Evaluate(const SampleSet& set, const EvalOptions& options);
 EvaluationResult LoadImages(const SampleSet& set, const EvalOptions& options, const std::function<void()>& oneDone);
 void ReadFeatures(EvaluationResult& result, int threads, const std::function<void()>& oneDone);
 void CompareFvcPairs(EvaluationResult& result, int threads);
-void IdentifyAsThePagesDo(EvaluationResult& result);
+void IdentifyAsThePagesDo(EvaluationResult& result, int threads);
 void MeasureLibfprint(EvaluationResult& result, LibfprintMatcher& matcher, const LibfprintProtocol& protocol,
                       const std::function<void()>& oneDone);
 // Work units of a run for the progress count.

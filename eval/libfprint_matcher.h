@@ -20,10 +20,10 @@
 
 #include "glib_loop.h"
 #include "minutia_features.h"
+#include "virtual_image_socket.h"
 
 namespace halvard::eval {
 
-class VirtualImageFeed;
 using GreyImage = fprint::GreyImage;
 
 // An enrolled print (shared reference to libfprint's object).
@@ -82,7 +82,7 @@ private:
                             const FpPrint** matchedPrint = nullptr);
 
     std::string socketPath_;
-    std::unique_ptr<VirtualImageFeed> feed_;
+    std::unique_ptr<fprint::VirtualImageSocket> feed_;  // one message per connection, the last kept open
     std::string failure_;
     std::unique_ptr<fprint::GlibLoop> loop_;
     FpContext* context_ = nullptr;

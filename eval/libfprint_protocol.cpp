@@ -126,8 +126,8 @@ void MeasureLibfprint(EvaluationResult& result, LibfprintMatcher& matcher, const
     out.enrolled = static_cast<int>(enrolled.size());
 
     Counter count{out};
-    const size_t others = protocol.impostorFingers < 0 ? enrolled.size() - 1
-                                                       : std::min(enrolled.size() - 1, static_cast<size_t>(protocol.impostorFingers));
+    const size_t everyOther = enrolled.empty() ? 0 : enrolled.size() - 1;
+    const size_t others = protocol.impostorFingers < 0 ? everyOther : std::min(everyOther, static_cast<size_t>(protocol.impostorFingers));
     for (size_t e = 0; e < enrolled.size(); ++e) {
         const Enrolled& own = enrolled[e];
         std::vector<size_t> order;  // the gallery: the next fingers, its own last
