@@ -30,7 +30,7 @@ using ImageLoader = std::function<LoadedImage(const std::filesystem::path&)>;
 // What libfprint's matcher is given (see libfprint_protocol.cpp).
 struct LibfprintProtocol {
     int fingers = -1;          // the first this many fingers; -1 all
-    int impostorFingers = 9;   // other enrolled fingers each probe is compared with; -1 all
+    int impostorFingers = 5;   // other enrolled fingers each probe is compared with; -1 all
     bool allProbes = false;    // every impression not enrolled, not only the first
 };
 

@@ -41,9 +41,7 @@ const std::filesystem::path& SetFolder() {
         eval_test::FingerSetSpec spec;
         spec.fingers = 100;
         spec.impressions = 8;
-        spec.range = eval_test::HardImpressions();
-        spec.range.maxRotationDegrees = 12;
-        spec.range.maxLiftedFraction = 0.3f;
+        spec.range = eval_test::FvcLikeImpressions();
         if (!eval_test::WriteFingerSet(drawn->Path(), spec)) {
             std::fprintf(stderr, "eval bench: the set could not be written\n");
             std::exit(1);

@@ -13,7 +13,7 @@ TEST(EvalCommandLineTest, OptionsAndDefaults) {
     EXPECT_EQ(p.folder, "sets/db1");
     EXPECT_EQ(p.dpi, 500);
     EXPECT_TRUE(p.libfprint);
-    EXPECT_EQ(p.libfprintImpostors, 9);
+    EXPECT_EQ(p.libfprintImpostors, 5);
     EXPECT_FALSE(p.libfprintFull);
 
     const auto all = ParseEvalCommandLine({"--dpi", "569", "--csv", "s.csv", "--html", "r.html", "--libfprint-fingers", "20",

@@ -41,6 +41,13 @@ ImpressionRange HardImpressions() {
     return range;
 }
 
+ImpressionRange FvcLikeImpressions() {
+    ImpressionRange range = HardImpressions();
+    range.maxRotationDegrees = 12;
+    range.maxLiftedFraction = 0.3f;
+    return range;
+}
+
 GreyImage FingerPicture(int finger, uint64_t seed) {
     GreyImage picture{kFingerPicture, std::vector<uint8_t>(kFingerPicture.Pixels())};
     Pose pose;  // upright, centred

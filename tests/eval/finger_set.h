@@ -28,6 +28,9 @@ struct FingerSetSpec {
 halvard::fingerprint::ImpressionRange EasyImpressions();
 // Impressions far apart: turned up to 20 degrees, stretched, noisy, partly lifted.
 halvard::fingerprint::ImpressionRange HardImpressions();
+// Between the two, about as far apart as the impressions of a public FVC set:
+// the benchmark's set.
+halvard::fingerprint::ImpressionRange FvcLikeImpressions();
 
 // The finger's picture and one impression of it (first row at the top).
 halvard::fingerprint::GreyImage FingerPicture(int finger, uint64_t seed);
