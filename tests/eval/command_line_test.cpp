@@ -1,7 +1,12 @@
 // halvard-eval's options: what each gives, and the usage errors.
 #include "eval/eval_command_line.h"
+#include "eval/progress_bar.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace halvard::eval {
 namespace {
@@ -52,6 +57,27 @@ TEST(EvalCommandLineTest, UsageErrors) {
         ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << (args.empty() ? "(none)" : args.front());
         EXPECT_FALSE(std::get<UsageError>(parsed).message.empty());
     }
+}
+
+// Off a terminal the progress is a line every tenth of the way, never more.
+TEST(ProgressBarTest, LinesOffATerminalAndTheBar) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = ::open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    ProgressBar bar(out, false);
+    for (int done = 0; done <= 200; ++done) bar.Update(done, 200);
+    bar.Finish();
+    std::fclose(out);
+    const std::string lines(text, size);
+    std::free(text);
+    EXPECT_EQ(lines.substr(0, lines.find('\n')), "halvard-eval: 10 % done");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 10);
+    EXPECT_NE(lines.find("100 % done"), std::string::npos);
+
+    EXPECT_EQ(ProgressBar::Line(1, 4, 8), "[##......] 25 %");
+    EXPECT_EQ(ProgressBar::Line(9, 4, 4), "[####] 100 %");
+    EXPECT_EQ(ProgressBar::Line(0, 0, 4), "[....] 0 %");
 }
 
 }  // namespace
