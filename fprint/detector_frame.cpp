@@ -7,6 +7,7 @@ namespace halvard::fprint {
 namespace {
 
 constexpr int kStep = 2;  // every other pixel each way is plenty to tell the turns apart
+constexpr double kSureAgreement = 0.5;
 
 // |correlation| of the picture's grey with the binarised image read under the turn.
 double Agreement(const GreyImage& picture, std::span<const uint8_t> binarized, DetectorTurn turn) {
@@ -41,6 +42,9 @@ DetectorTurn FindDetectorTurn(const GreyImage& picture, std::span<const uint8_t>
         return DetectorTurn::None;
     DetectorTurn best = DetectorTurn::None;
     double bestAgreement = Agreement(picture, binarized, best);
+    // A binarised image that follows the picture this closely is of the picture
+    // as it is (a turned one agrees hardly at all): the usual case costs one pass.
+    if (bestAgreement >= kSureAgreement) return best;
     for (const DetectorTurn turn : {DetectorTurn::TopToBottom, DetectorTurn::LeftToRight, DetectorTurn::HalfTurn}) {
         const double agreement = Agreement(picture, binarized, turn);
         if (agreement > bestAgreement) {

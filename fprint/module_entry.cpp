@@ -70,7 +70,9 @@ template <typename R, typename... A, R (*Fn)(A...)> struct Tracked<Fn> {
         } else {
             const R result = Fn(args...);
             const int32_t code = std::is_same_v<R, uint8_t> ? (result != HSB_Success ? t_lastError : 0) : result;
-            if (code < 0 && FprintSensor::FailureText().empty())
+            // "No match" is the answer of a comparison, not a failure of the
+            // reader: an identification meets it once per stored template.
+            if (code < 0 && halvard_reason_of(code) != HSR_NoMatch && FprintSensor::FailureText().empty())
                 FprintSensor::SetFailureText(std::string(ReasonText(halvard_reason_of(code))));
             return result;
         }

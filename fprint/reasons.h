@@ -25,7 +25,6 @@ inline std::string_view ReasonText(int32_t reason) {
     case HSR_CaptureFailed: return "the capture failed";
     case HSR_InvalidFeatures: return "the features or the template are damaged";
     case HSR_IdentifyNotBegun: return "identification was not begun";
-    case HSR_NoMatch: return "the fingers do not match";
     case HSR_TooFewMinutiae: return "too few minutiae to match";
     case HSR_EnrollNoAgreement: return "the three captures do not agree";
     case HSR_EnrollFirstOdd: return "the first capture does not fit the others";

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "capture_buffer.h"
+#include "detector_frame.h"
 #include "fprint_sensor.h"
 #include "glib_loop.h"
 #include "image_placement.h"
@@ -60,7 +62,7 @@ public:
         });
     }
     // Captures; keeps the image and libfprint's minutiae when asked to.
-    bool Capture(halvard::fprint::CapturedImage* keep = nullptr) {
+    bool Capture(halvard::fprint::CapturedImage* keep = nullptr, std::vector<uint8_t>* binarized = nullptr) {
         bool ok = false;
         loop_.Run([&] {
             FpImage* image = fp_device_capture_sync(device_, TRUE, nullptr, nullptr);
@@ -71,6 +73,9 @@ public:
                 const guchar* data = fp_image_get_data(image, &length);
                 keep->pixels.assign(data, data + length);
                 keep->size = {static_cast<int>(fp_image_get_width(image)), static_cast<int>(fp_image_get_height(image))};
+                gsize binarizedLength = 0;
+                if (const guchar* b = fp_image_get_binarized(image, &binarizedLength); b && binarized)
+                    binarized->assign(b, b + binarizedLength);
                 GPtrArray* minutiae = fp_image_get_minutiae(image);
                 for (guint i = 0; minutiae && i < minutiae->len; ++i) {
                     halvard::fprint::MinutiaPosition p;
@@ -124,16 +129,21 @@ BENCHMARK(BM_LibfprintCaptureAlone)->Iterations(kCaptures)->UseRealTime()->Unit(
 // What the module adds to each capture on the caller's thread: placing the
 // image in the frame and reading the minutiae's directions from it, against
 // copying the image once.
-halvard::fprint::CapturedImage& LibfprintCapture() {
-    static halvard::fprint::CapturedImage captured = [] {
-        halvard::fprint::CapturedImage c;
+struct RawCapture {
+    halvard::fprint::CapturedImage image;
+    std::vector<uint8_t> binarized;  // the detector's
+};
+const RawCapture& LibfprintRawCapture() {
+    static const RawCapture captured = [] {
+        RawCapture c;
         RawLibfprint raw;
         VirtualReader reader;
-        if (!reader.SendImage(Images()[0], kFingerImage) || !raw.Capture(&c)) Fail("raw capture failed");
+        if (!reader.SendImage(Images()[0], kFingerImage) || !raw.Capture(&c.image, &c.binarized)) Fail("raw capture failed");
         return c;
     }();
     return captured;
 }
+const halvard::fprint::CapturedImage& LibfprintCapture() { return LibfprintRawCapture().image; }
 
 void BM_CopyImage(benchmark::State& state) {
     const auto& c = LibfprintCapture();
@@ -147,10 +157,14 @@ BENCHMARK(BM_CopyImage);
 
 void BM_ModuleWorkPerCapture(benchmark::State& state) {
     const auto& c = LibfprintCapture();
-    std::vector<uint8_t> frame(kFrame.Pixels());
+    const auto& binarized = LibfprintRawCapture().binarized;
+    std::vector<uint8_t> frame(kFrame.Pixels()), buffer(kFrame.Pixels());
     std::array<uint8_t, halvard::fingerprint::kFeatureBufferBytes> encoded{};
     for (auto _ : state) {
+        // Where the detector's minutiae lie, the picture placed and written bottom row first.
+        benchmark::DoNotOptimize(halvard::fprint::FindDetectorTurn({c.pixels, c.size}, binarized));
         halvard::fprint::PlaceCentred(c.pixels, c.size, kFrame, frame);
+        halvard::fingerprint::TurnRows(frame, kFrame, buffer);
         const auto set = halvard::fprint::CaptureFeatures({c.pixels, c.size}, c.minutiae,
                                                           halvard::fprint::CentredPlacement(c.size, kFrame), kFrame);
         benchmark::DoNotOptimize(halvard::fingerprint::EncodeFeatures(set, encoded));

@@ -61,11 +61,13 @@ def action(accessible, name):
 class App:
     """One running application and its accessible tree."""
 
-    def __init__(self, bin_dir, folder, args=(), extra_env=None):
+    def __init__(self, bin_dir, folder, args=(), extra_env=None, prefix=()):
+        """prefix: a command that runs the application (e.g. under umockdev); the application
+        is then found on the bus by its process group."""
         env = dict(os.environ)
         env.update(extra_env or {})
         self.log = open(os.path.join(folder, "halvard.log"), "w")
-        self.process = subprocess.Popen([os.path.join(bin_dir, "halvard"), *args], cwd=folder, env=env,
+        self.process = subprocess.Popen([*prefix, os.path.join(bin_dir, "halvard"), *args], cwd=folder, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         self.folder = folder
         self.root = wait_for("the application on the accessibility bus", self._find_root, APP_START_SECONDS)
@@ -75,9 +77,17 @@ class App:
             raise Failure(f"the application ended early with status {self.process.returncode}")
         desktop = pyatspi.Registry.getDesktop(0)
         for application in desktop:
-            if application is not None and application.get_process_id() == self.process.pid:
+            if application is not None and self._ours(application.get_process_id()):
                 return application
         return None
+
+    def _ours(self, pid):
+        if pid == self.process.pid:
+            return True
+        try:
+            return os.getpgid(pid) == self.process.pid  # started in a session of its own
+        except OSError:
+            return False
 
     def exit(self):
         """Ends the application as the engineer does, with the page's Exit button; it must end cleanly."""

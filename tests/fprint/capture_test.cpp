@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <future>
 #include <thread>
 
@@ -174,6 +176,71 @@ TEST_F(FprintTest, ShutdownEndsAPendingCaptureAndClosesTheReader) {
     sensor.m.shutdown();
     ASSERT_EQ(pending->result.wait_for(1s), std::future_status::ready);
     EXPECT_EQ(ReasonOf(pending->result.get()), kAborted);
+}
+
+}  // namespace
+}  // namespace fprint_test
+
+namespace fprint_test {
+namespace {
+
+std::string ReasonTextOf(const FprintSensor& sensor) {
+    std::array<char, 256> text{};
+    sensor.m.last_error_text(text.data(), static_cast<int32_t>(text.size()));
+    return text.data();
+}
+
+// Every failure the module returns comes with a short reason for the page
+// (texts are per thread: each failure is met on this one): libfprint's own
+// words where it gave some, else what the reason means.
+TEST_F(FprintTest, EveryFailureComesWithAReasonText) {
+    std::array<uint8_t, 500> features{};
+    int32_t length = 0;
+    auto capture = [&](int32_t timeoutMs) { return sensor.Capture(features, length, timeoutMs); };
+    // Runs `then` on another thread once this thread's capture is under way.
+    auto captureWhile = [&](std::function<void()> then) {
+        auto other = std::async(std::launch::async, [&] {
+            std::this_thread::sleep_for(300ms);
+            then();
+        });
+        const int32_t r = capture(20000);
+        other.get();
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::function<int32_t()> fail;
+        int32_t reason;
+        std::string text;  // empty: libfprint's words, whatever they are
+    };
+    const Case cases[] = {
+        {"time-out", [&] { return capture(200); }, kTimeout, "no finger was read before the time-out"},
+        {"abort", [&] { return captureWhile([&] { sensor.SensorAbort(); }); }, kAborted, "the capture was aborted"},
+        {"reader error", [&] { return captureWhile([&] { reader.SendError(FP_DEVICE_ERROR_PROTO); }); }, HSR_CaptureFailed, ""},
+        {"busy", [&] {
+             auto pending = CaptureAsync(3000);
+             WaitUntilCapturePending();
+             const int32_t r = capture(100);
+             reader.SendImage(FingerImage(1, 1), kFingerImage);
+             EXPECT_EQ(pending->result.get(), 0);
+             return r;
+         }, HSR_Busy, "the reader is busy with another capture"},
+        {"no features buffer", [&] { return sensor.CaptureImage(nullptr, nullptr, nullptr, &length, 100); },
+         HSR_InvalidParameter, "a parameter of the call is invalid"},
+        {"identify not begun", [&] { return sensor.MatchTemplate(features.data()); }, HSR_IdentifyNotBegun,
+         "identification was not begun"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t r = c.fail();
+        ASSERT_LT(r, 0);
+        EXPECT_EQ(ReasonOf(r), c.reason);
+        const std::string text = ReasonTextOf(sensor);
+        if (c.text.empty())
+            EXPECT_FALSE(text.empty());
+        else
+            EXPECT_EQ(text, c.text);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ TEST_F(FprintTest, EnrolledFromThreeCapturesTheFingerIsIdentifiedAndAnotherIsNot
     const auto other = CaptureFinger(8, 3);
     ASSERT_EQ(sensor.IdentifyBegin(other.data()), 0);
     EXPECT_EQ(ReasonOf(sensor.MatchTemplate(enrolled.data())), kNoMatch);
+    EXPECT_EQ(sensor.m.last_error_text(nullptr, 0), 0);  // a comparison's answer, no reader failure to explain
     EXPECT_LT(sensor.QueryInt(HSM_MatchScore), 20);
     sensor.IdentifyEnd();
     EXPECT_EQ(ReasonOf(sensor.MatchTemplate(enrolled.data())), HSR_IdentifyNotBegun);  // identification ended

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "detector_frame.h"
 #include "image_placement.h"
 #include "minutia_features.h"
 #include "reader.h"
@@ -102,6 +103,35 @@ TEST(ReaderFailures, LibfprintErrorsMapToTheReasonsPagesShow) {
         EXPECT_EQ(failure.message, c.message);  // libfprint's words go to stderr as they are
         g_error_free(error);
     }
+}
+
+// libfprint's detector may see the picture turned (and inverted): the turn
+// under which its binarised image lines up with the picture brings its
+// minutiae back to the picture.
+TEST(DetectorFrame, FindsTheTurnOfTheBinarisedImageAndUndoesIt) {
+    const halvard::fingerprint::ImageSize size{60, 40};
+    std::vector<uint8_t> picture(size.Pixels());
+    for (int y = 0; y < size.height; ++y)  // an irregular ridge pattern, no symmetry
+        for (int x = 0; x < size.width; ++x)
+            picture[static_cast<size_t>(y * size.width + x)] =
+                static_cast<uint8_t>(std::sin(0.3 * x + 0.01 * x * y) + std::cos(0.21 * y + 0.002 * x * x) > 0.3 ? 30 : 220);
+    for (const DetectorTurn turn : {DetectorTurn::None, DetectorTurn::TopToBottom, DetectorTurn::LeftToRight, DetectorTurn::HalfTurn}) {
+        SCOPED_TRACE(static_cast<int>(turn));
+        // The detector's copy, binarised with ridges 1 (inverted against the picture).
+        std::vector<uint8_t> binarized(size.Pixels());
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                const MinutiaPosition at = ToPicture({x, y}, turn, size);
+                binarized[static_cast<size_t>(y * size.width + x)] = picture[static_cast<size_t>(at.y * size.width + at.x)] < 128;
+            }
+        EXPECT_EQ(FindDetectorTurn({picture, size}, binarized), turn);
+    }
+    EXPECT_EQ(FindDetectorTurn({picture, size}, {}), DetectorTurn::None);  // no binarised image: as it is
+    const MinutiaPosition corner = ToPicture({0, 0}, DetectorTurn::HalfTurn, size);
+    EXPECT_EQ(corner.x, 59);
+    EXPECT_EQ(corner.y, 39);
+    EXPECT_EQ(ToPicture({5, 7}, DetectorTurn::TopToBottom, size).y, 32);
+    EXPECT_EQ(ToPicture({5, 7}, DetectorTurn::LeftToRight, size).x, 54);
 }
 
 }  // namespace

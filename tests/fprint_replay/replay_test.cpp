@@ -187,6 +187,17 @@ TEST_F(ReplayTest, ACaptureAfterTheRecordedTrafficEndsEndsWithoutHanging) {
         EXPECT_LT(result, 0);
         EXPECT_FALSE(text.empty());
     }
+    // The next command on a reader that stopped answering ends as well: the
+    // capture waits (up to its time-out) for libfprint to let go of the
+    // reader, which is then opened afresh.
+    const auto nextStarted = Clock::now();
+    const int32_t next = sensor.Capture(features, length, kTimeoutMs);
+    const auto nextTook = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - nextStarted);
+    EXPECT_LT(nextTook.count(), kTimeoutMs + 1500);
+    const std::string nextText = next < 0 ? LastErrorText(sensor) : std::string("an image");
+    std::printf("then: %d, \"%s\" (%lld ms)\n", next < 0 ? ReasonOf(next) : 0, nextText.c_str(),
+                static_cast<long long>(nextTook.count()));
+    EXPECT_FALSE(nextText.empty());
 }
 
 TEST_F(ReplayTest, TheMinutiaeCoincideWithThoseOfTheImageFedUprightToTheVirtualDevice) {
