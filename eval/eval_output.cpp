@@ -125,6 +125,7 @@ std::string SummaryText(const EvaluationResult& r, const std::filesystem::path& 
     } else {
         out += Format("libfprint's matcher (bozorth3, threshold %d)\n", 40);
         out += Wrapped(LibfprintProtocolText(l), "  ", 100);
+        if (!l.failure.empty()) out += "  " + l.failure + "\n";
         out += Format("  Enrolled                 %s fingers\n", OfCount(l.enrolled, l.fingers).c_str());
         for (const std::string& refusal : l.refusals) out += "    refused " + refusal + "\n";
         out += Format("  At its threshold         FNMR %s (%s genuine attempts refused, %d of them unread), FMR %s (%s impostor attempts accepted)\n",

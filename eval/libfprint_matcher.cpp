@@ -207,6 +207,14 @@ void LibfprintMatcher::OnDebugLine(const gchar*, GLogLevelFlags, const gchar* me
     op->Report([&] { op->scores.push_back(score); });
 }
 
+// A device that lost an image is in no known state: every later call fails
+// at once with the reason, instead of waiting for it again.
+std::string LibfprintMatcher::GiveUp(std::string reason) {
+    failure_ = reason;
+    givenUp_ = true;
+    return reason;
+}
+
 bool LibfprintMatcher::Feed(const GreyImage& image) { return feed_->SendImage(image.pixels, image.size); }
 
 void LibfprintMatcher::Cancel(const std::shared_ptr<Operation>& op) {
@@ -234,12 +242,12 @@ LibfprintEnrollment LibfprintMatcher::Enroll(std::span<const GreyImage> images) 
             if (op->done || op->stagesDone >= stages_) break;
         }
         if (!Feed(images[i])) {
-            out.failure = "libfprint's virtual image device did not take an image";
+            out.failure = GiveUp("libfprint's virtual image device did not take an image");
             break;
         }
         const int read = static_cast<int>(i) + 1;
         if (!op->WaitFor([&] { return op->done || op->imagesRead >= read; }, kImageWait)) {
-            out.failure = "libfprint did not read an image in time";
+            out.failure = GiveUp("libfprint did not read an image in time");
             break;
         }
     }
@@ -276,12 +284,12 @@ LibfprintDecision LibfprintMatcher::Match(const std::function<void(const std::sh
         start(op);
     });
     if (!Feed(probe)) {
-        out.failure = "libfprint's virtual image device did not take an image";
+        out.failure = GiveUp("libfprint's virtual image device did not take an image");
         Cancel(op);
         return out;
     }
     if (!op->WaitFor([&] { return op->done; }, kImageWait)) {
-        out.failure = "libfprint did not read an image in time";
+        out.failure = GiveUp("libfprint did not read an image in time");
         Cancel(op);
         return out;
     }

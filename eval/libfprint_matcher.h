@@ -57,7 +57,8 @@ public:
     LibfprintMatcher(const LibfprintMatcher&) = delete;
     LibfprintMatcher& operator=(const LibfprintMatcher&) = delete;
 
-    bool Ready() const { return device_ != nullptr; }
+    // Open, and no image was lost on the way to the device.
+    bool Ready() const { return device_ != nullptr && !givenUp_; }
     const std::string& Failure() const { return failure_; }
     // How many images an enrollment takes (libfprint's enrollment stages).
     int EnrollStages() const { return stages_; }
@@ -77,6 +78,7 @@ private:
     bool Feed(const GreyImage& image);
     void Open();
     void Cancel(const std::shared_ptr<Operation>& op);
+    std::string GiveUp(std::string reason);
     static void OnDebugLine(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self);
     LibfprintDecision Match(const std::function<void(const std::shared_ptr<Operation>&)>& start, const GreyImage& probe,
                             const FpPrint** matchedPrint = nullptr);
@@ -88,6 +90,7 @@ private:
     FpContext* context_ = nullptr;
     FpDevice* device_ = nullptr;
     int stages_ = 0;
+    bool givenUp_ = false;
     std::array<guint, 2> logHandlers_{};
     guint scoreHandler_ = 0;
     std::weak_ptr<Operation> scoring_;  // loop thread only: the match whose scores libfprint logs
