@@ -3,11 +3,13 @@
 // three impressions, identify the rest), and libfprint's matcher beside it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "eval/error_rates.h"
@@ -38,7 +40,7 @@ struct EvalOptions {
     ImageLoader load;
     bool libfprint = true;      // measure libfprint's matcher beside
     LibfprintProtocol libfprintProtocol;
-    int threads = 2;
+    int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));  // for features and comparisons
     // Called (from any thread, one call at a time) as work gets done.
     std::function<void(int done, int total)> progress;
 };

@@ -93,7 +93,7 @@ void BM_ReadAndDetectOnce(benchmark::State& state) {
         for (const auto& sample : finger.impressions) files.push_back(sample.path);
     for (auto _ : state) {
         const double cpu = ProcessCpuSeconds();
-        ParallelFor(files.size(), 2, [&](size_t i) {
+        ParallelFor(files.size(), EvalOptions{}.threads, [&](size_t i) {
             const LoadedImage image = ReadGreyImage(files[i], 500);
             benchmark::DoNotOptimize(DetectMinutiae({image.pixels, image.size}, nullptr));
         });
