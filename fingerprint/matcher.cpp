@@ -25,6 +25,11 @@ constexpr int kCellOffset = kCells / 2;
 constexpr float kPairDistance = 9.0f;
 constexpr float kPairDirection = 22.0f * kDeg;
 constexpr float kOverlapMargin = 8.0f;
+// The score counts at most this many minutiae on each side. A large real print
+// holds many minutiae its detector finds in one impression only, which would
+// hold its genuine scores below the threshold however many pairs agree; with
+// the cap an impostor still needs 18 pairs to reach the threshold.
+constexpr int kCountedMinutiae = 40;
 
 struct Point {
     float x, y, dir;
@@ -186,23 +191,32 @@ MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference, 
     }
     static thread_local std::vector<uint8_t> votes;
     votes.assign(static_cast<size_t>(kRotSteps * kCells * kCells), 0);
+    uint8_t* const cells = votes.data();
     int best = 0, bestR = 0, bestX = 0, bestY = 0;
     constexpr float kInvCell = 1.0f / static_cast<float>(kCell);
     constexpr float kLimit = static_cast<float>(kCells * kCell);
+    // Directions in rotation steps: a pair votes for the steps within
+    // kVoteSpread of its direction difference.
+    constexpr float kInvStep = 1.0f / kRotStep;
+    constexpr float kStepsPerTurn = 2 * kPi / kRotStep;
+    constexpr float kLowOffset = (-kVoteSpread - kRotMin) / kRotStep, kHighOffset = (kVoteSpread - kRotMin) / kRotStep;
     for (size_t i = 0; i < a.size(); ++i) {
         const auto& tp = turned[i];
+        const float pd = a[i].dir * kInvStep;
         for (const Point& q : b) {
-            float d = q.dir - a[i].dir;  // both in [0, 2*pi): the difference is within one turn
-            if (d > kPi) d -= 2 * kPi;
-            if (d <= -kPi) d += 2 * kPi;
-            const int rLo = std::max(0, static_cast<int>(std::ceil((d - kVoteSpread - kRotMin) / kRotStep)));
-            const int rHi = std::min(kRotSteps - 1, static_cast<int>(std::floor((d + kVoteSpread - kRotMin) / kRotStep)));
+            float d = q.dir * kInvStep - pd;  // both in [0, 2*pi): the difference is within one turn
+            if (d > 0.5f * kStepsPerTurn) d -= kStepsPerTurn;
+            if (d <= -0.5f * kStepsPerTurn) d += kStepsPerTurn;
+            const float lo = d + kLowOffset, hi = d + kHighOffset;
+            if (hi < 0 || lo > static_cast<float>(kRotSteps - 1)) continue;
+            const int rLo = std::max(0, static_cast<int>(std::ceil(lo)));
+            const int rHi = std::min(kRotSteps - 1, static_cast<int>(hi));
             for (int r = rLo; r <= rHi; ++r) {
                 const float tx = q.x + tp[static_cast<size_t>(2 * r)];
                 const float ty = q.y + tp[static_cast<size_t>(2 * r + 1)];
                 if (!(tx >= 0 && ty >= 0 && tx < kLimit && ty < kLimit)) continue;
                 const int cx = static_cast<int>(tx * kInvCell), cy = static_cast<int>(ty * kInvCell);
-                uint8_t& v = votes[static_cast<size_t>((r * kCells + cy) * kCells + cx)];
+                uint8_t& v = cells[(r * kCells + cy) * kCells + cx];
                 if (v < 255) ++v;
                 if (v > best) {
                     best = v; bestR = r; bestX = cx; bestY = cy;
@@ -240,7 +254,7 @@ MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference, 
         inA += areaA.Contains(x, y);
     }
     const int m = static_cast<int>(pairs.size());
-    const int np = std::max({inB, m, 1}), nt = std::max({inA, m, 1});
+    const int np = std::max({std::min(inB, kCountedMinutiae), m, 1}), nt = std::max({std::min(inA, kCountedMinutiae), m, 1});
     result.paired = m;
     result.score = static_cast<int>(std::lround(100.0 * m * m / (static_cast<double>(np) * nt)));
     result.matched = m >= kMinPairedMinutiae && result.score >= kAcceptScore;
