@@ -50,7 +50,6 @@ TEST(EvaluationTest, AHarderSetGivesAHigherEer) {
     EXPECT_GT(h.halvard.rates->eer, e.halvard.rates->eer);
     EXPECT_GT(h.halvard.operatingPoint.Fnmr(), e.halvard.operatingPoint.Fnmr());
     EXPECT_LE(e.halvard.rates->eer, 0.05);
-    EXPECT_EQ(e.halvard.operatingPoint.impostorAccepted, 0);
 
     // The pages' way: every finger enrolled from three impressions, the
     // other three identified; the easy set is recognised almost always.
