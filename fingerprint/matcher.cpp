@@ -22,9 +22,14 @@ constexpr int kCell = 8;
 constexpr int kCells = 44;
 constexpr int kCellOffset = kCells / 2;
 
-constexpr float kPairDistance = 11.0f;
+constexpr float kPairDistance = 9.0f;
 constexpr float kPairDirection = 22.0f * kDeg;
 constexpr float kOverlapMargin = 8.0f;
+// The score counts at most this many minutiae on each side. A large real print
+// holds many minutiae its detector finds in one impression only, which would
+// hold its genuine scores below the threshold however many pairs agree; with
+// the cap an impostor still needs 18 pairs to reach the threshold.
+constexpr int kCountedMinutiae = 40;
 
 struct Point {
     float x, y, dir;
@@ -37,29 +42,64 @@ std::vector<Point> Centred(const FeatureSet& s, ImageSize frame) {
     return pts;
 }
 
-struct Bounds {
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    void Add(float x, float y) {
-        x0 = std::min(x0, x); y0 = std::min(y0, y);
-        x1 = std::max(x1, x); y1 = std::max(y1, y);
+// The area a feature set was seen in, as far as its minutiae show it: their
+// convex hull, widened by kOverlapMargin. A reader's image rarely covers the
+// whole frame (narrow swipes, partial contact, a turned finger), so only the
+// part where minutiae were found can tell whether a minutia should be there.
+class SeenArea {
+public:
+    explicit SeenArea(const std::vector<Point>& pts) {
+        std::vector<std::pair<float, float>> p;
+        p.reserve(pts.size());
+        for (const Point& q : pts) p.emplace_back(q.x, q.y);
+        std::sort(p.begin(), p.end());
+        p.erase(std::unique(p.begin(), p.end()), p.end());
+        if (p.size() < 3) {
+            hull_ = p;
+            return;
+        }
+        // Andrew's monotone chain, counter-clockwise in (x, y).
+        std::vector<std::pair<float, float>> h(2 * p.size());
+        size_t k = 0;
+        const auto cross = [](const auto& o, const auto& a, const auto& b) {
+            return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+        };
+        for (size_t i = 0; i < p.size(); ++i) {
+            while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+            h[k++] = p[i];
+        }
+        for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+            while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+            h[k++] = p[i - 1];
+        }
+        h.resize(k - 1);
+        hull_ = std::move(h);
+        for (size_t i = 0; i < hull_.size(); ++i) {
+            const auto& a = hull_[i];
+            const auto& b = hull_[(i + 1) % hull_.size()];
+            edgeLength_.push_back(std::hypot(b.first - a.first, b.second - a.second));
+        }
     }
-    bool Contains(float x, float y) const {
-        return x >= x0 - kOverlapMargin && x <= x1 + kOverlapMargin && y >= y0 - kOverlapMargin && y <= y1 + kOverlapMargin;
-    }
-};
 
-// The area a feature set was seen in: a capture covers the sensor, a template
-// the union of its captures, approximated by the box around its minutiae.
-Bounds AreaOf(const FeatureSet& s, const std::vector<Point>& pts, ImageSize frame) {
-    Bounds b;
-    if (s.kind == FeatureKind::Capture) {
-        b.Add(-frame.CentreX(), -frame.CentreY());
-        b.Add(frame.CentreX(), frame.CentreY());
-        return b;
+    bool Contains(float x, float y) const {
+        if (hull_.size() < 3) {
+            for (const auto& [hx, hy] : hull_)
+                if (std::hypot(x - hx, y - hy) <= kOverlapMargin) return true;
+            return false;
+        }
+        for (size_t i = 0; i < hull_.size(); ++i) {
+            const auto& a = hull_[i];
+            const auto& b = hull_[(i + 1) % hull_.size()];
+            const float c = (b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first);
+            if (c < -kOverlapMargin * edgeLength_[i]) return false;  // farther than the margin outside this edge
+        }
+        return true;
     }
-    for (const Point& p : pts) b.Add(p.x, p.y);
-    return b;
-}
+
+private:
+    std::vector<std::pair<float, float>> hull_;
+    std::vector<float> edgeLength_;
+};
 
 struct Transform {
     float c = 1, s = 0, tx = 0, ty = 0, rot = 0;
@@ -136,29 +176,47 @@ MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference, 
     const std::vector<Point> a = Centred(probe, frame), b = Centred(reference, frame);
     if (a.size() < 3 || b.size() < 3) return result;
 
-    // Rotated probe positions for every rotation step.
-    std::array<std::array<float, kRotSteps>, 2> trig{};
+    // Every probe minutia turned by every rotation step, once, shifted so
+    // that a translation cell index is a plain truncation.
+    constexpr float kCellShift = static_cast<float>(kCellOffset * kCell);
+    static thread_local std::vector<std::array<float, 2 * kRotSteps>> turned;
+    turned.resize(a.size());
     for (int r = 0; r < kRotSteps; ++r) {
         const float rot = kRotMin + static_cast<float>(r) * kRotStep;
-        trig[0][static_cast<size_t>(r)] = std::cos(rot);
-        trig[1][static_cast<size_t>(r)] = std::sin(rot);
+        const float c = std::cos(rot), s = std::sin(rot);
+        for (size_t i = 0; i < a.size(); ++i) {
+            turned[i][static_cast<size_t>(2 * r)] = kCellShift - (c * a[i].x - s * a[i].y);
+            turned[i][static_cast<size_t>(2 * r + 1)] = kCellShift - (s * a[i].x + c * a[i].y);
+        }
     }
     static thread_local std::vector<uint8_t> votes;
     votes.assign(static_cast<size_t>(kRotSteps * kCells * kCells), 0);
+    uint8_t* const cells = votes.data();
     int best = 0, bestR = 0, bestX = 0, bestY = 0;
-    for (const Point& p : a) {
+    constexpr float kInvCell = 1.0f / static_cast<float>(kCell);
+    constexpr float kLimit = static_cast<float>(kCells * kCell);
+    // Directions in rotation steps: a pair votes for the steps within
+    // kVoteSpread of its direction difference.
+    constexpr float kInvStep = 1.0f / kRotStep;
+    constexpr float kStepsPerTurn = 2 * kPi / kRotStep;
+    constexpr float kLowOffset = (-kVoteSpread - kRotMin) / kRotStep, kHighOffset = (kVoteSpread - kRotMin) / kRotStep;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto& tp = turned[i];
+        const float pd = a[i].dir * kInvStep;
         for (const Point& q : b) {
-            const float d = WrapAngle(q.dir - p.dir);
-            const int rLo = std::max(0, static_cast<int>(std::ceil((d - kVoteSpread - kRotMin) / kRotStep)));
-            const int rHi = std::min(kRotSteps - 1, static_cast<int>(std::floor((d + kVoteSpread - kRotMin) / kRotStep)));
+            float d = q.dir * kInvStep - pd;  // both in [0, 2*pi): the difference is within one turn
+            if (d > 0.5f * kStepsPerTurn) d -= kStepsPerTurn;
+            if (d <= -0.5f * kStepsPerTurn) d += kStepsPerTurn;
+            const float lo = d + kLowOffset, hi = d + kHighOffset;
+            if (hi < 0 || lo > static_cast<float>(kRotSteps - 1)) continue;
+            const int rLo = std::max(0, static_cast<int>(std::ceil(lo)));
+            const int rHi = std::min(kRotSteps - 1, static_cast<int>(hi));
             for (int r = rLo; r <= rHi; ++r) {
-                const float c = trig[0][static_cast<size_t>(r)], s = trig[1][static_cast<size_t>(r)];
-                const float tx = q.x - (c * p.x - s * p.y);
-                const float ty = q.y - (s * p.x + c * p.y);
-                const int cx = static_cast<int>(std::floor(tx / kCell)) + kCellOffset;
-                const int cy = static_cast<int>(std::floor(ty / kCell)) + kCellOffset;
-                if (cx < 0 || cy < 0 || cx >= kCells || cy >= kCells) continue;
-                uint8_t& v = votes[static_cast<size_t>((r * kCells + cy) * kCells + cx)];
+                const float tx = q.x + tp[static_cast<size_t>(2 * r)];
+                const float ty = q.y + tp[static_cast<size_t>(2 * r + 1)];
+                if (!(tx >= 0 && ty >= 0 && tx < kLimit && ty < kLimit)) continue;
+                const int cx = static_cast<int>(tx * kInvCell), cy = static_cast<int>(ty * kInvCell);
+                uint8_t& v = cells[(r * kCells + cy) * kCells + cx];
                 if (v < 255) ++v;
                 if (v > best) {
                     best = v; bestR = r; bestX = cx; bestY = cy;
@@ -177,7 +235,7 @@ MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference, 
     pairs = PairUp(a, b, t, kPairDistance);
 
     // Minutiae of each side that lie where the other side was seen.
-    const Bounds areaA = AreaOf(probe, a, frame), areaB = AreaOf(reference, b, frame);
+    const SeenArea areaA(a), areaB(b);
     int inB = 0, inA = 0;
     for (const Point& p : a) {
         float x, y;
@@ -196,7 +254,7 @@ MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference, 
         inA += areaA.Contains(x, y);
     }
     const int m = static_cast<int>(pairs.size());
-    const int np = std::max({inB, m, 1}), nt = std::max({inA, m, 1});
+    const int np = std::max({std::min(inB, kCountedMinutiae), m, 1}), nt = std::max({std::min(inA, kCountedMinutiae), m, 1});
     result.paired = m;
     result.score = static_cast<int>(std::lround(100.0 * m * m / (static_cast<double>(np) * nt)));
     result.matched = m >= kMinPairedMinutiae && result.score >= kAcceptScore;

@@ -11,8 +11,15 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kOrientationRadius = 9;     // window of the gradient average, pixels
 constexpr float kOrientationSigma = 5.0f;
-constexpr float kRidgeStdMin = 14.0f;     // grey-level spread of a block that carries ridges
-constexpr int kEdgeBlocks = 2;            // ridges must reach this many blocks further on every side
+// A block carries ridges when its grey-level spread reaches a share of the
+// spread of the image's clearest blocks (readers differ tenfold in contrast),
+// within fixed bounds: never below what sensor noise alone gives, never above
+// what any clear ridge pattern reaches.
+constexpr float kRidgeSpreadShare = 0.35f;
+constexpr float kRidgeStdFloor = 6.0f;
+constexpr float kRidgeStdCeiling = 14.0f;
+constexpr float kClearBlocksQuantile = 0.9f;
+           // ridges must reach this many blocks further on every side
 constexpr int kImageMargin = 10;          // pixels kept clear of the image border
 
 float Grey(const GreyImage& image, int x, int y) {
@@ -36,6 +43,13 @@ float MeanAlong(const GreyImage& image, float x, float y, float ux, float uy, fl
     int n = 0;
     for (float t = from; t <= to; t += 1.0f, ++n) sum += Bilinear(image, x + t * ux, y + t * uy);
     return n ? sum / static_cast<float>(n) : 0.0f;
+}
+
+float RidgeSpreadThreshold(std::vector<float> spreads) {
+    if (spreads.empty()) return kRidgeStdCeiling;
+    const auto clear = spreads.begin() + static_cast<std::ptrdiff_t>(static_cast<float>(spreads.size() - 1) * kClearBlocksQuantile);
+    std::nth_element(spreads.begin(), clear, spreads.end());
+    return std::clamp(*clear * kRidgeSpreadShare, kRidgeStdFloor, kRidgeStdCeiling);
 }
 
 }  // namespace
@@ -90,7 +104,7 @@ MinutiaShape ReadMinutiaShape(const GreyImage& image, float x, float y) {
 
 ContactArea::ContactArea(const GreyImage& image)
     : size_(image.size), blocksX_((image.size.width + kBlock - 1) / kBlock), blocksY_((image.size.height + kBlock - 1) / kBlock) {
-    std::vector<uint8_t> ridged(static_cast<size_t>(blocksX_) * static_cast<size_t>(blocksY_), 0);
+    std::vector<float> spreads(static_cast<size_t>(blocksX_) * static_cast<size_t>(blocksY_), 0.0f);
     for (int by = 0; by < blocksY_; ++by) {
         for (int bx = 0; bx < blocksX_; ++bx) {
             double sum = 0, sum2 = 0;
@@ -104,26 +118,17 @@ ContactArea::ContactArea(const GreyImage& image)
             }
             const double mean = n ? sum / n : 0;
             const double spread = n ? std::sqrt(std::max(0.0, sum2 / n - mean * mean)) : 0;
-            ridged[static_cast<size_t>(by * blocksX_ + bx)] = spread >= kRidgeStdMin ? 1 : 0;
+            spreads[static_cast<size_t>(by * blocksX_ + bx)] = static_cast<float>(spread);
         }
     }
-    solid_.assign(ridged.size(), 0);
-    for (int by = 0; by < blocksY_; ++by) {
-        for (int bx = 0; bx < blocksX_; ++bx) {
-            bool all = true;
-            for (int dy = -kEdgeBlocks; dy <= kEdgeBlocks && all; ++dy)
-                for (int dx = -kEdgeBlocks; dx <= kEdgeBlocks && all; ++dx) {
-                    const int x = bx + dx, y = by + dy;
-                    all = x >= 0 && y >= 0 && x < blocksX_ && y < blocksY_ && ridged[static_cast<size_t>(y * blocksX_ + x)];
-                }
-            solid_[static_cast<size_t>(by * blocksX_ + bx)] = all ? 1 : 0;
-        }
-    }
+    const float threshold = RidgeSpreadThreshold(spreads);
+    ridged_.assign(spreads.size(), 0);
+    for (size_t i = 0; i < spreads.size(); ++i) ridged_[i] = spreads[i] >= threshold ? 1 : 0;
 }
 
 bool ContactArea::Inside(int x, int y) const {
     if (x < kImageMargin || y < kImageMargin || x >= size_.width - kImageMargin || y >= size_.height - kImageMargin) return false;
-    return solid_[static_cast<size_t>((y / kBlock) * blocksX_ + x / kBlock)] != 0;
+    return ridged_[static_cast<size_t>((y / kBlock) * blocksX_ + x / kBlock)] != 0;
 }
 
 fingerprint::FeatureSet CaptureFeatures(const GreyImage& image, std::span<const MinutiaPosition> positions,

@@ -4,9 +4,10 @@
 // point, so the direction is read from the grey image: the ridge orientation
 // from the local gradients, then the side of the single ridge (the stem of a
 // bifurcation or the ridge an ending finishes) decides which of the two
-// opposite directions it is. Minutiae at the edge of the finger's contact
-// area or of the image are dropped: there the detector sees ridges end where
-// only the contact ends.
+// opposite directions it is. Minutiae off the ridged part of the image, or at
+// its very border, are dropped. Those near the edge of the contact are kept:
+// a reader's print is small, and the matcher only counts minutiae where both
+// prints show ridges.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,8 @@ struct MinutiaShape {
 // Reads the shape at a position (pixels of the image).
 MinutiaShape ReadMinutiaShape(const GreyImage& image, float x, float y);
 
-// Whether a position lies well inside the finger's contact area.
+// Whether a position lies on the ridged part of the image (blocks whose grey
+// levels spread like ridges, relative to the image's own contrast).
 class ContactArea {
 public:
     explicit ContactArea(const GreyImage& image);
@@ -49,7 +51,7 @@ private:
     static constexpr int kBlock = 8;
     fingerprint::ImageSize size_;
     int blocksX_ = 0, blocksY_ = 0;
-    std::vector<uint8_t> solid_;  // per block: it and every block around it carry ridges
+    std::vector<uint8_t> ridged_;  // per block
 };
 
 // The capture's features in frame coordinates (the image placed by `placement`).

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "detector_frame.h"
+#include "image_minutiae.h"
 #include "reasons.h"
 
 namespace halvard::fprint {
@@ -296,17 +296,7 @@ void Reader::OnCaptured(GObject* source, GAsyncResult* result, gpointer data) {
         const guchar* data = fp_image_get_data(image, &length);
         captured.size = {static_cast<int>(fp_image_get_width(image)), static_cast<int>(fp_image_get_height(image))};
         captured.pixels.assign(data, data + length);
-        if (GPtrArray* minutiae = fp_image_get_minutiae(image)) {
-            gsize binarizedLength = 0;
-            const guchar* binarized = fp_image_get_binarized(image, &binarizedLength);
-            const DetectorTurn turn = FindDetectorTurn({captured.pixels, captured.size},
-                                                       {binarized, binarized ? binarizedLength : 0});
-            for (guint i = 0; i < minutiae->len; ++i) {
-                MinutiaPosition p;
-                fp_minutia_get_coords(static_cast<FpMinutia*>(g_ptr_array_index(minutiae, i)), &p.x, &p.y);
-                captured.minutiae.push_back(ToPicture(p, turn, captured.size));
-            }
-        }
+        captured.minutiae = PictureMinutiae(image);
         outcome.image = std::move(captured);
         g_object_unref(image);
     } else if (error && error->domain == FP_DEVICE_RETRY) {

@@ -1,9 +1,9 @@
 """The whole window once, end to end, over the libfprint module: the real
 application started with --sensor-module fprint against libfprint's virtual
 image device, driven through the accessibility bus, while fprint-virtual-finger
-lays drawn fingers on the device. A capture is shown in the log and saved as
-a bitmap, a finger is enrolled from three captures and identified, another
-finger is not.
+lays fingers on the device: drawn ones, and impressions of the real readers'
+recorded prints. A capture is shown in the log and saved as a bitmap, a finger
+is enrolled from three captures and identified, another finger is not.
 
 Run inside tests/a11y/run_under_bus.sh:
   window_end_to_end.py BIN_DIR FINGER_TOOL [CASE...]
@@ -44,8 +44,10 @@ class Fingers:
         self.socket_path = socket_path
 
     def lay(self, finger, capture):
+        """A drawn finger (a number) or a recorded reader's print (its name; capture is the impression)."""
+        args = ["--recorded", finger, str(capture)] if isinstance(finger, str) else [str(finger), str(capture)]
         try:
-            done = subprocess.run([self.tool, self.socket_path, str(finger), str(capture)],
+            done = subprocess.run([self.tool, self.socket_path] + args,
                                   capture_output=True, text=True, timeout=FEED_SECONDS)
         except subprocess.TimeoutExpired:
             raise Failure(f"fprint-virtual-finger did not end within {FEED_SECONDS} s") from None
@@ -156,6 +158,44 @@ def case_capture_save_enroll_identify(app):
             raise Failure(f"{failure}; it shows '{app.text_of('User Name')}', the log ends with:\n"
                           f"{app.log_text()[-300:]}") from None
 
+    errors = [line for line in app.log_text().splitlines() if "Error" in line]
+    if errors:
+        raise Failure(f"the log reports errors: {errors}")
+
+
+def identify_as(app, finger, capture, expected):
+    """Captures the finger, presses Identify and waits for its score and for User Name to show expected."""
+    run_captures(app, "GetImage", "Image Width = ", [(finger, capture)])
+    scores = len(SCORE.findall(app.log_text()))
+    press(app, "Identify")
+    app.wait_log(f"the score of {finger} against the stored templates",
+                 lambda log, n=scores: len(SCORE.findall(log)) > n)
+    try:
+        wait_for(f"User Name to show '{expected}' after identifying {finger}",
+                 lambda e=expected: app.text_of("User Name") == e)
+    except Failure as failure:
+        raise Failure(f"{failure}; it shows '{app.text_of('User Name')}', the log ends with:\n"
+                      f"{app.log_text()[-300:]}") from None
+
+
+def case_real_fingers_enroll_identify(app):
+    """Two real readers' prints enrolled from impressions 1-3, identified from
+    impression 6; a third real finger, never enrolled, is "Failed"."""
+    app.start(page_radio="KV560")
+    app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version" in log)
+    templates = os.path.join(app.folder, "QRV.bin")
+    for number, (reader, user) in enumerate((("vfs0050", "Swiped"), ("nb1010", "Pressed")), start=1):
+        app.set_text("User Name", user)
+        built = len(TEMPLATE_BUILT.findall(app.log_text()))
+        run_captures(app, "GetImage3", "EnrollType = 23", [(reader, 1), (reader, 2), (reader, 3)])
+        if len(TEMPLATE_BUILT.findall(app.log_text())) <= built:
+            raise Failure(f"no template built from {reader}'s impressions:\n{app.log_text()[-400:]}")
+        size_before = os.path.getsize(templates) if os.path.exists(templates) else 0
+        press(app, "Enroll")
+        wait_for(f"{reader}'s template to be stored in QRV.bin",
+                 lambda s=size_before: os.path.exists(templates) and os.path.getsize(templates) > s)
+    for reader, user in (("vfs0050", "Swiped"), ("nb1010", "Pressed"), ("vfs5011", "Failed")):
+        identify_as(app, reader, 6, user)
     errors = [line for line in app.log_text().splitlines() if "Error" in line]
     if errors:
         raise Failure(f"the log reports errors: {errors}")

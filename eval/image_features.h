@@ -1,0 +1,24 @@
+// The features of one image on the libfprint module's own path: libfprint's
+// minutiae detector on the image (no device), then the module's reading of
+// each minutia's direction and its placement of the image in its frame, as a
+// capture of that image would be placed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "feature_set.h"
+#include "minutia_features.h"
+
+namespace halvard::eval {
+
+// libfprint's detector on a grey image (500 dpi, ridges dark): the minutiae
+// it finds (none is an answer too), or nullopt with the reason in *error when
+// it could not look at the image.
+std::optional<std::vector<fprint::MinutiaPosition>> DetectMinutiae(const fprint::GreyImage& image, std::string* error);
+
+// The features the module would hand out for a capture of this image.
+fingerprint::FeatureSet ModuleFeatures(const fprint::GreyImage& image, const std::vector<fprint::MinutiaPosition>& minutiae);
+
+}  // namespace halvard::eval
