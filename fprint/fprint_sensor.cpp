@@ -24,8 +24,9 @@ constexpr auto kOpenWait = std::chrono::seconds(15);
 const ReaderFailure kNoLoop{HSR_GeneralFailure, "another event loop runs on GLib's default main context; libfprint cannot run beside it"};
 // How often a capture looks for a reader that is gone.
 constexpr auto kDeviceRecheck = std::chrono::milliseconds(100);
-// What libfprint gets beyond the capture's own time-out to end the capture.
-constexpr auto kCaptureGrace = std::chrono::seconds(5);
+// How long teardown waits for a capture on another thread to return (an
+// aborted one returns within kCancelGrace, given up if libfprint holds it).
+constexpr auto kCaptureGrace = std::chrono::seconds(2);
 // How often a wait for libfprint looks for an abort.
 constexpr auto kAbortCheck = std::chrono::milliseconds(50);
 // How long libfprint may take to end a cancelled capture before the capture

@@ -21,6 +21,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture_buffer.h"
@@ -198,6 +199,19 @@ TEST_F(ReplayTest, ACaptureAfterTheRecordedTrafficEndsEndsWithoutHanging) {
     std::printf("then: %d, \"%s\" (%lld ms)\n", next < 0 ? ReasonOf(next) : 0, nextText.c_str(),
                 static_cast<long long>(nextTook.count()));
     EXPECT_FALSE(nextText.empty());
+
+    // Once libfprint lets go of a reader that did not end a cancelled
+    // capture, the reader opens afresh; until then opening says why not.
+    const auto openFrom = Clock::now();
+    int32_t opened = sensor.SensorOpen();
+    while (opened != 1 && Clock::now() - openFrom < std::chrono::seconds(6)) {
+        EXPECT_EQ(ReasonOf(opened), HSR_Busy);
+        EXPECT_EQ(LastErrorText(sensor), "the reader did not end a cancelled capture");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        opened = sensor.SensorOpen();
+    }
+    std::printf("open: %s after %lld ms\n", opened == 1 ? "open" : "still held by its cancelled capture",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - openFrom).count()));
 }
 
 TEST_F(ReplayTest, TheMinutiaeCoincideWithThoseOfTheImageFedUprightToTheVirtualDevice) {
