@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "capture/capture_record.h"
 #include "capture/capture_session.h"
 #include "capture/loop_buttons.h"
 #include "imaging/image_display.h"
@@ -28,12 +29,16 @@ std::string ImageFileName(int32_t fileCounter) { return Format("%04d.bmp", fileC
 // Saves the shown image under the counter's name, shows the counter in
 // FingerID and moves it on. A file that cannot be written is reported and the
 // counter moves on all the same, so the run keeps going with the next name.
-void SaveImage(CBasePage& page, int32_t& fileCounter) {
-    const std::string name = ImageFileName(fileCounter);
-    if (auto error = imaging::SaveImageDisplay(name))
+// Returns the name when the file was written.
+std::string SaveImage(CBasePage& page, int32_t& fileCounter) {
+    std::string name = ImageFileName(fileCounter);
+    if (auto error = imaging::SaveImageDisplay(name)) {
         page.AppendLog(Format("Save Image Error !!! %s: %s\r\n", name.c_str(), error->c_str()));
+        name.clear();
+    }
     page.Wnd().SetDlgItemInt(IDC_FINGERID, static_cast<unsigned>(fileCounter));
     fileCounter = static_cast<int32_t>(static_cast<uint32_t>(fileCounter) + 1u);
+    return name;
 }
 
 void ReportFailedCapture(CBasePage& page, CaptureSession& session, const CaptureResult& result, int32_t iteration) {
@@ -42,6 +47,7 @@ void ReportFailedCapture(CBasePage& page, CaptureSession& session, const Capture
     else
         page.AppendLog(Format("GetImage Error !!! ErrorCode= %s, iter= %d\r\n", result.code.c_str(), iteration));
     session.ShowFailure();
+    RecordFailedCapture(page, false, iteration, result.timedOut ? "over time" : result.code);
 }
 
 void ReportCapture(CBasePage& page, CaptureSession& session, int32_t iteration, int32_t& fileCounter) {
@@ -53,7 +59,9 @@ void ReportCapture(CBasePage& page, CaptureSession& session, int32_t iteration, 
     page.AppendLine(Format("OK, %d frames/s, %2.1f cm/s,  iter= %d", frameRate, double(swipeSpeed), iteration));
     const int32_t verdict = session.QueryVerdict();
     if (auto text = VerdictText(verdict)) page.AppendLog(*text);
-    if (verdict == kNormalVerdict && page.Wnd().IsDlgButtonChecked(IDC_SAVE_IMAGE) == 1) SaveImage(page, fileCounter);
+    std::string saved;
+    if (verdict == kNormalVerdict && page.Wnd().IsDlgButtonChecked(IDC_SAVE_IMAGE) == 1) saved = SaveImage(page, fileCounter);
+    RecordCapture(page, session, {false, iteration, frameRate, swipeSpeed, verdict, std::move(saved)});
 }
 
 void CaptureUntilStopped(CBasePage& page, int32_t fileCounter) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "feature_set.h"
 #include "imaging/image_display.h"
 #include "pages/base_page.h"
 #include "sdk/sensor_modes.h"
@@ -98,6 +99,27 @@ void CaptureSession::PublishFeatureLength(int32_t length) {
     std::lock_guard lock(store.mutex);
     store.featureLength = length;
 }
+
+namespace {
+
+// The minutiae of a feature set in the layout Halvard's modules share; 0 for
+// features another module lays out its own way.
+int MinutiaeIn(std::span<const std::uint8_t> features, int32_t length) {
+    if (length <= 0) return 0;
+    const auto set = halvard::fingerprint::DecodeFeatures(features.first(std::min(features.size(), std::size_t(length))));
+    return set ? static_cast<int>(set->minutiae.size()) : 0;
+}
+
+}  // namespace
+
+halvard::quality::ImageChecks CaptureSession::CheckImage() const {
+    // The module interface names no resolution: every module hands out 500 dpi
+    // frames, and the saved bitmaps say so.
+    constexpr int kDpi = static_cast<int>(halvard::fingerprint::kDpi);
+    return halvard::quality::CheckImage(Pixels(), width_, height_, kDpi, MinutiaeIn(features_, featureLength_));
+}
+
+report::Thumbnail CaptureSession::Thumbnail() const { return report::MakeThumbnail(Pixels(), width_, height_); }
 
 void ReportNoMemoryForImages(pages::CBasePage& page) {
     page.AppendLog(platform::Format("GetImage Error !!! not enough memory for %u x %u images\r\n",

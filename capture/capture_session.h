@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "pages/page_state.h"
+#include "quality/image_checks.h"
+#include "report/thumbnail.h"
 #include "sdk/sensor_library.h"
 
 namespace pages {
@@ -77,6 +79,12 @@ public:
     void PublishFeatures();
     // Sets only the page's feature length (a run starts with none).
     void PublishFeatureLength(int32_t length);
+
+    // The checks on the image just captured, at the modules' 500 dpi, with the
+    // minutiae its features hold (on the loop's thread, beside the capture).
+    halvard::quality::ImageChecks CheckImage() const;
+    // A small picture of that image for the session report.
+    report::Thumbnail Thumbnail() const;
 
 private:
     std::span<const std::uint8_t> Pixels() const;

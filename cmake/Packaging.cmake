@@ -17,9 +17,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # halvard_1.1_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://halvard.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt loads its window-system plugins at run time, out of shlibdeps' sight; the
-# window cannot open without them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt loads its window-system and image-format plugins at run time, out of
+# shlibdeps' sight: the window cannot open without the first, halvard-eval
+# reads no TIFF set without the second.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins")
 # shlibdeps reads every ELF file in the package, the sensor modules in
 # lib/halvard included, so libfprint's runtime is a dependency through them.
 

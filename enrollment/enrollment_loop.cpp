@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "capture/capture_session.h"
 #include "capture/loop_buttons.h"
+#include "enrollment/enrollment_record.h"
 #include "enrollment/enrollment_slots.h"
 #include "imaging/image_display.h"
 #include "pages/base_page.h"
@@ -63,18 +65,20 @@ bool KeepsCapture(int32_t verdict) {
 
 // Captures and builds until the library accepts a template (true) or a
 // capture fails (false). On success the page holds the template.
-bool CaptureAndBuild(CBasePage& page, CaptureSession& session, int32_t type) {
+bool CaptureAndBuild(CBasePage& page, CaptureSession& session, int32_t type, AttemptRecord& attempt) {
     EnrollmentSlots slots(type);
     while (!capture::PageGone(page)) {
         const capture::CaptureResult captured = session.Capture();
         if (!captured.ok) {
             page.AppendLog(Format("GetImage Error !!! ErrorCode= %s\r\n", captured.code.c_str()));
+            attempt.CaptureFailed(captured.code);
             return false;
         }
         session.PublishFeatures();
         session.ShowImage();
         const int32_t verdict = session.QueryVerdict();
         if (auto text = capture::VerdictText(verdict)) page.AppendLog(*text);
+        attempt.Captured(session, verdict, KeepsCapture(verdict));
         if (!KeepsCapture(verdict)) continue;
 
         slots.Keep(session.Features(), session.FeatureLength());
@@ -90,32 +94,38 @@ bool CaptureAndBuild(CBasePage& page, CaptureSession& session, int32_t type) {
             session.PublishFeatures();
             return true;
         }
+        attempt.Refused(outcome.line, outcome.reason);
         slots.OnRefused(outcome.reason);
     }
     return false;  // the window is gone: nobody is left to enroll for
 }
 
-void LogMinutia(CBasePage& page) {
-    page.AppendLine(Format("Minutia Value = %d", sdk::Minutia(page.Sdk())));
+std::string LogMinutia(CBasePage& page) {
+    std::string line = Format("Minutia Value = %d", sdk::Minutia(page.Sdk()));
+    page.AppendLine(line);
+    return line;
 }
 
 void RunEnrollmentSession(CBasePage& page) {
     bool built = false;
+    std::optional<AttemptRecord> attempt;
     {
         CaptureSession session(page);
         const int32_t type = QueryEnrollType(page);
+        attempt.emplace(page, type);
         if (!IsKnownEnrollType(type)) {
             // No slot rule exists for it: end before any capture, leaving the
             // buttons and an earlier template as they are.
             page.AppendLog(Format("EnrollType %d is not supported, enrollment ended !!!\r\n", type));
+            attempt->End(false, Format("EnrollType %d is not supported", type));
             return;
         }
         capture::SwitchButtons(page, ButtonEvent::EnrollmentLoopStarted);
         imaging::ClearImageDisplay();
         session.RegisterCaptureBuffer();
-        built = CaptureAndBuild(page, session, type);
+        built = CaptureAndBuild(page, session, type, *attempt);
     }
-    if (built) LogMinutia(page);
+    if (built) attempt->End(true, "template built, " + LogMinutia(page));
     page.LoopWorker().Finish();  // a press once the buttons are back starts the next loop
     capture::SwitchButtons(page, ButtonEvent::EnrollmentLoopEnded, built);
 }

@@ -10,6 +10,7 @@
 #include "enrollment/attunement_functions.h"
 #include "enrollment/template_file.h"
 #include "pages/base_page.h"
+#include "report/session_record.h"
 #include "sdk/sensor_modes.h"
 #include "platform/drawing.h"
 #include "platform/format.h"
@@ -63,13 +64,32 @@ std::variant<FeatureBytes, const char*> TakeProbe(CBasePage& page) {
     return *store.templateCopy;
 }
 
+// Keeps a score for the session record: every one counts, the first ones are listed.
+void NoteScore(report::Identification& entry, std::int32_t score) {
+    ++entry.recordsTried;
+    if (entry.scores.size() < report::kScoresKept) entry.scores.push_back(score);
+    if (!entry.bestScore || score > *entry.bestScore) entry.bestScore = score;
+}
+
+// The identification as the session record keeps it; failure is the line that
+// says why no record (or not every record) was tried.
+void KeepInSession(CBasePage& page, report::Identification entry, const std::optional<Match>& match,
+                   std::string_view failure = {}) {
+    const auto end = failure.find_last_not_of(" \r\n");
+    entry.failure = std::string(failure.substr(0, end == std::string_view::npos ? 0 : end + 1));
+    entry.matched = match.has_value();
+    if (match) entry.matchedName = match->name;
+    page.State().record.AddIdentification(std::move(entry));
+}
+
 // Tries the records in file order and stops at the first the library accepts.
-ScanResult ScanRecords(CBasePage& page, TemplateFileReader& file) {
+ScanResult ScanRecords(CBasePage& page, TemplateFileReader& file, report::Identification& entry) {
     ScanResult result;
     while (auto record = file.Next()) {
         const std::int32_t matched = page.Sdk().MatchTemplate(record->templ.data());
         const std::int32_t score = sdk::MatchScore(page.Sdk());
         page.AppendLog(platform::Format("Score Value = %d\r\n", score));
+        NoteScore(entry, score);
         if (page.Rules().Succeeded(matched)) {
             std::vector<std::uint8_t> bytes(record->name.begin(), record->name.end());
             bytes.insert(bytes.end(), record->templ.begin(), record->templ.end());
@@ -121,24 +141,32 @@ void FinishOnAttunementPage(CBasePage& page, const ScanResult& scan, const Featu
 }  // namespace
 
 void OnIdentify(CBasePage& page) {
+    report::Identification entry;
+    entry.time = report::Clock::now();
     TemplateFileReader file;
     if (file.OpenError()) {
-        page.AppendLog(OpenFailureLine(*file.OpenError()));
+        const std::string line = OpenFailureLine(*file.OpenError());
+        page.AppendLog(line);
+        KeepInSession(page, std::move(entry), std::nullopt, line);
         return;
     }
     const auto probe = TakeProbe(page);
     if (const auto* failure = std::get_if<const char*>(&probe)) {
         page.AppendLog(*failure);
+        KeepInSession(page, std::move(entry), std::nullopt, *failure);
         return;
     }
     const auto& features = std::get<FeatureBytes>(probe);
     if (!page.Rules().Succeeded(page.Sdk().IdentifyBegin(features.data()))) {
         page.AppendLog(kIdentifyBeginFailed);
+        KeepInSession(page, std::move(entry), std::nullopt, kIdentifyBeginFailed);
         return;
     }
 
-    const ScanResult scan = ScanRecords(page, file);
+    const ScanResult scan = ScanRecords(page, file, entry);
     file.Close();
+    KeepInSession(page, std::move(entry), scan.match,
+                         scan.readError ? std::string_view(scan.readError->text) : std::string_view());
     if (scan.readError) {
         // Not every record was tried: neither a name nor "Failed" would be true.
         page.Sdk().IdentifyEnd();

@@ -75,9 +75,9 @@ std::vector<int> Histogram(std::span<const double> scores, double low, double wi
     std::vector<int> counts(static_cast<size_t>(std::max(bins, 0)), 0);
     if (counts.empty() || width <= 0) return counts;
     for (double s : scores) {
-        const double at = std::floor((s - low) / width);
-        const int bin = std::clamp(static_cast<int>(std::max(at, 0.0)), 0, bins - 1);
-        ++counts[static_cast<size_t>(bin)];
+        // Clamped as a double first: a far-off score never overflows the cast.
+        const double at = std::clamp(std::floor((s - low) / width), 0.0, static_cast<double>(bins - 1));
+        ++counts[static_cast<size_t>(at)];
     }
     return counts;
 }

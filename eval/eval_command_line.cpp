@@ -32,7 +32,7 @@ std::string EvalHelpText() {
            "  --html FILE             the report with the DET curve and score histograms (default halvard-eval.html)\n"
            "  --no-libfprint          leave libfprint's matcher out\n"
            "  --libfprint-fingers N   give libfprint's matcher only the first N fingers (default all)\n"
-           "  --libfprint-impostors K compare each of libfprint's probes with K other fingers (default 9, or all)\n"
+           "  --libfprint-impostors K compare each of libfprint's probes with K other fingers (default 5, or all)\n"
            "  --libfprint-full        libfprint's complete measurement: every impression it did not enroll is\n"
            "                          compared with every enrolled finger (slow: bozorth3 costs about 1 ms a print)\n"
            "  --help                  this text\n"

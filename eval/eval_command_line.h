@@ -15,7 +15,7 @@ struct EvalCommand {
     std::string htmlPath = "halvard-eval.html";
     bool libfprint = true;
     int libfprintFingers = -1;    // -1: all
-    int libfprintImpostors = 9;   // -1: all
+    int libfprintImpostors = 5;   // -1: all
     bool libfprintFull = false;
 };
 

@@ -44,6 +44,25 @@ std::string ImageName(const EvaluationResult& result, int image, const std::file
     return (relative.empty() ? path : relative).generic_string();
 }
 
+// Words of text in lines of at most `width` characters, each after `indent`.
+std::string Wrapped(const std::string& text, const std::string& indent, size_t width) {
+    std::string out, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+            out += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    if (!line.empty()) out += indent + line + "\n";
+    return out;
+}
+
 std::string MinutiaeLine(const EvaluationResult& r) {
     long found = 0, kept = 0;
     for (const ImageRecord& image : r.images) {
@@ -64,8 +83,9 @@ std::string LibfprintProtocolText(const LibfprintFigures& l) {
     return "libfprint's matcher: each finger enrolled through its virtual image device from its first " + std::to_string(l.stages) +
            " impressions (one per enrollment stage); " + (l.protocol.allProbes ? "every further impression" : "the next impression") +
            " identified against its own finger and " + others +
-           ", every one of them compared (one genuine and one impostor attempt each). Its decision is bozorth3's score against "
-           "its threshold 40; where a print reaches 40, libfprint stops and that first score is the one reported.";
+           ", every one of them compared: one genuine attempt, and an impostor attempt for each other finger. Its decision is "
+           "bozorth3's score against its threshold 40; where a print reaches 40, libfprint stops and that first score is the one "
+           "reported.";
 }
 
 std::string Percent(double share) { return Format("%.2f %%", share * 100.0); }
@@ -104,7 +124,8 @@ std::string SummaryText(const EvaluationResult& r, const std::filesystem::path& 
         out += "libfprint's matcher: " + (l.failure.empty() ? std::string("not measured") : l.failure) + "\n\n";
     } else {
         out += Format("libfprint's matcher (bozorth3, threshold %d)\n", 40);
-        out += "  " + LibfprintProtocolText(l) + "\n";
+        out += Wrapped(LibfprintProtocolText(l), "  ", 100);
+        if (!l.failure.empty()) out += "  " + l.failure + "\n";
         out += Format("  Enrolled                 %s fingers\n", OfCount(l.enrolled, l.fingers).c_str());
         for (const std::string& refusal : l.refusals) out += "    refused " + refusal + "\n";
         out += Format("  At its threshold         FNMR %s (%s genuine attempts refused, %d of them unread), FMR %s (%s impostor attempts accepted)\n",

@@ -192,7 +192,7 @@ void CompareFvcPairs(EvaluationResult& result, int threads) {
     if (comparisons > 0) out.microsPerComparison = static_cast<double>(nanos.load()) / 1000.0 / comparisons.load();
 }
 
-void IdentifyAsThePagesDo(EvaluationResult& result) {
+void IdentifyAsThePagesDo(EvaluationResult& result, int threads) {
     PageFigures& out = result.page;
     out = {};
     const auto byFinger = UsableByFinger(result);
@@ -225,31 +225,45 @@ void IdentifyAsThePagesDo(EvaluationResult& result) {
         }
         for (size_t p = 3; p < impressions.size(); ++p) probes.push_back({impressions[p], static_cast<int>(f)});
     }
-    for (const auto& [image, finger] : probes) {
-        ++out.attempts;
+    // Each probe against every enrolled finger, in enrollment order (the
+    // template file's order), probes shared out among the threads.
+    struct Answer {
+        std::vector<Comparison> comparisons;
+        int best = -1;        // the best-scoring finger
+        int pageAnswer = -1;  // the first finger accepted, as the page stops there
+        bool begun = false;   // Identify could begin on the capture
+    };
+    std::vector<Answer> answers(probes.size());
+    ParallelFor(probes.size(), threads, [&](size_t i) {
+        const auto [image, finger] = probes[i];
         const FeatureSet& probe = result.images[static_cast<size_t>(image)].features;
+        Answer& answer = answers[i];
         // Identify cannot begin on a capture with fewer minutiae than a match needs.
-        if (static_cast<int>(probe.minutiae.size()) < fingerprint::kMinPairedMinutiae) {
-            ++out.pageFailed;
-            continue;
-        }
-        int best = -1, bestScore = 0, pageAnswer = -1;
+        answer.begun = static_cast<int>(probe.minutiae.size()) >= fingerprint::kMinPairedMinutiae;
+        if (!answer.begun) return;
+        int bestScore = 0;
         for (const Enrolled& e : enrolled) {
             const auto match = fingerprint::MatchFeatures(probe, e.templ, fprint::kFrame);
-            out.comparisons.push_back({image, e.finger, e.finger == finger, static_cast<double>(match.score), match.matched});
+            answer.comparisons.push_back({image, e.finger, e.finger == finger, static_cast<double>(match.score), match.matched});
             if (match.score > bestScore) {
                 bestScore = match.score;
-                best = e.finger;
+                answer.best = e.finger;
             }
-            if (match.matched && pageAnswer < 0) pageAnswer = e.finger;  // the page stops at the first it accepts
+            if (match.matched && answer.pageAnswer < 0) answer.pageAnswer = e.finger;
         }
-        out.rank1 += best == finger;
-        if (pageAnswer < 0)
+    });
+    for (size_t i = 0; i < probes.size(); ++i) {
+        const int finger = probes[i].second;
+        Answer& answer = answers[i];
+        ++out.attempts;
+        out.rank1 += answer.best == finger;
+        if (!answer.begun || answer.pageAnswer < 0)
             ++out.pageFailed;
-        else if (pageAnswer == finger)
+        else if (answer.pageAnswer == finger)
             ++out.pageFound;
         else
             ++out.pageWrong;
+        out.comparisons.insert(out.comparisons.end(), answer.comparisons.begin(), answer.comparisons.end());
     }
 }
 
@@ -289,7 +303,7 @@ EvaluationResult Evaluate(const SampleSet& set, const EvalOptions& options) {
     if (matcher) libfprint = std::jthread([&] { MeasureLibfprint(result, *matcher, options.libfprintProtocol, oneDone); });
     ReadFeatures(result, options.threads, oneDone);
     CompareFvcPairs(result, options.threads);
-    IdentifyAsThePagesDo(result);
+    IdentifyAsThePagesDo(result, options.threads);
     oneDone();
     if (libfprint.joinable()) libfprint.join();
     if (options.progress) options.progress(total, total);

@@ -3,11 +3,13 @@
 // three impressions, identify the rest), and libfprint's matcher beside it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "eval/error_rates.h"
@@ -30,7 +32,7 @@ using ImageLoader = std::function<LoadedImage(const std::filesystem::path&)>;
 // What libfprint's matcher is given (see libfprint_protocol.cpp).
 struct LibfprintProtocol {
     int fingers = -1;          // the first this many fingers; -1 all
-    int impostorFingers = 9;   // other enrolled fingers each probe is compared with; -1 all
+    int impostorFingers = 5;   // other enrolled fingers each probe is compared with; -1 all
     bool allProbes = false;    // every impression not enrolled, not only the first
 };
 
@@ -38,7 +40,7 @@ struct EvalOptions {
     ImageLoader load;
     bool libfprint = true;      // measure libfprint's matcher beside
     LibfprintProtocol libfprintProtocol;
-    int threads = 2;
+    int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));  // for features and comparisons
     // Called (from any thread, one call at a time) as work gets done.
     std::function<void(int done, int total)> progress;
 };
@@ -122,7 +124,7 @@ struct EvaluationResult {
     PageFigures page;
     LibfprintFigures libfprint;
     double seconds = 0;
-    bool Evaluated() const { return !halvard.pairs.empty() || page.attempts > 0; }
+    bool Evaluated() const { return halvard.operatingPoint.genuine > 0; }  // two usable impressions of one finger
 };
 
 EvaluationResult Evaluate(const SampleSet& set, const EvalOptions& options);
@@ -132,7 +134,7 @@ EvaluationResult Evaluate(const SampleSet& set, const EvalOptions& options);
 EvaluationResult LoadImages(const SampleSet& set, const EvalOptions& options, const std::function<void()>& oneDone);
 void ReadFeatures(EvaluationResult& result, int threads, const std::function<void()>& oneDone);
 void CompareFvcPairs(EvaluationResult& result, int threads);
-void IdentifyAsThePagesDo(EvaluationResult& result);
+void IdentifyAsThePagesDo(EvaluationResult& result, int threads);
 void MeasureLibfprint(EvaluationResult& result, LibfprintMatcher& matcher, const LibfprintProtocol& protocol,
                       const std::function<void()>& oneDone);
 // Work units of a run for the progress count.

@@ -81,8 +81,8 @@ std::string DetChart(const EvaluationResult& r) {
     return report::qt::PngDataUri(report::qt::RenderChart(spec));
 }
 
-// Bins of `width` from 0; the last takes every higher score unless the scores end there.
-std::string HistogramChart(const std::string& title, const std::vector<Comparison>& comparisons, double width, int bins, bool lastIsExact) {
+// Bins of `width` from 0, each named by its lowest score; the last takes every higher score.
+std::string HistogramChart(const std::string& title, const std::vector<Comparison>& comparisons, double width, int bins) {
     std::vector<double> genuine, impostor;
     for (const Comparison& c : comparisons) (c.genuine ? genuine : impostor).push_back(c.score);
     report::qt::BarChartSpec spec;
@@ -90,7 +90,7 @@ std::string HistogramChart(const std::string& title, const std::vector<Compariso
     spec.categoryTitle = "score";
     spec.y = {"share of comparisons (%)", false, 0, std::nullopt, "%.0f"};
     for (int b = 0; b < bins; ++b)
-        spec.categories.push_back(b + 1 == bins && !lastIsExact ? Number("%g+", b * width) : Number("%g", b * width));
+        spec.categories.push_back(Number("%g", b * width));
     const auto shares = [&](const std::string& name, const std::vector<double>& scores) {
         report::qt::BarSet set{name, {}};
         for (int count : Histogram(scores, 0, width, bins))
@@ -131,13 +131,14 @@ std::string HtmlReport(const EvaluationResult& r, const std::filesystem::path& f
     doc.Table(FiguresTable(r));
     doc.Paragraph(ProtocolText(r));
     std::vector<report::HtmlFigure> figures;
-    if (r.halvard.rates || r.libfprint.rates) figures.push_back({DetChart(r), "DET curve of both matchers", "FNMR against FMR, logarithmic"});
+    if (r.halvard.rates || r.libfprint.rates) figures.push_back({DetChart(r), "DET curve of both matchers",
+                           "FNMR against FMR, logarithmic (where either is 0 a matcher has no point on these axes)"});
     if (!r.halvard.pairs.empty())
-        figures.push_back({HistogramChart("Halvard's matcher: scores of the FVC pairs", r.halvard.pairs, 5, 21, true),
-                           "Histogram of genuine and impostor scores, Halvard's matcher", "Score 0 to 100 in steps of 5"});
+        figures.push_back({HistogramChart("Halvard's matcher: scores of the FVC pairs", r.halvard.pairs, 10, 11),
+                           "Histogram of genuine and impostor scores, Halvard's matcher", "Score 0 to 100 in steps of 10"});
     if (r.libfprint.scoresKnown)
-        figures.push_back({HistogramChart("libfprint's matcher: bozorth3 scores", r.libfprint.comparisons, 10, 21, false),
-                           "Histogram of genuine and impostor scores, libfprint's matcher", "Score in steps of 10"});
+        figures.push_back({HistogramChart("libfprint's matcher: bozorth3 scores", r.libfprint.comparisons, 25, 12),
+                           "Histogram of genuine and impostor scores, libfprint's matcher", "Score in steps of 25; the last bar holds every score from 275 up"});
     doc.Heading("Charts");
     doc.Figures(figures);
     doc.Heading("Enrollment");

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "completion.h"
-#include "eval/virtual_image_feed.h"
+#include "virtual_image_socket.h"
 
 namespace halvard::eval {
 namespace {
@@ -127,7 +127,7 @@ struct LibfprintMatcher::Operation {
     }
 };
 
-LibfprintMatcher::LibfprintMatcher() : socketPath_(NewSocketPath()), feed_(std::make_unique<VirtualImageFeed>(socketPath_)) {
+LibfprintMatcher::LibfprintMatcher() : socketPath_(NewSocketPath()), feed_(std::make_unique<fprint::VirtualImageSocket>(socketPath_)) {
     ::setenv("FP_VIRTUAL_IMAGE", socketPath_.c_str(), 1);
     scoreHandler_ = g_log_set_handler(kScoreDomain, G_LOG_LEVEL_DEBUG, &LibfprintMatcher::OnDebugLine, this);
     for (size_t i = 0; i < kQuietDomains.size(); ++i)
@@ -207,7 +207,15 @@ void LibfprintMatcher::OnDebugLine(const gchar*, GLogLevelFlags, const gchar* me
     op->Report([&] { op->scores.push_back(score); });
 }
 
-bool LibfprintMatcher::Feed(const GreyImage& image) { return feed_->Send(image.pixels, image.size); }
+// A device that lost an image is in no known state: every later call fails
+// at once with the reason, instead of waiting for it again.
+std::string LibfprintMatcher::GiveUp(std::string reason) {
+    failure_ = reason;
+    givenUp_ = true;
+    return reason;
+}
+
+bool LibfprintMatcher::Feed(const GreyImage& image) { return feed_->SendImage(image.pixels, image.size); }
 
 void LibfprintMatcher::Cancel(const std::shared_ptr<Operation>& op) {
     loop_->Run([&] { g_cancellable_cancel(op->cancellable); });
@@ -234,18 +242,22 @@ LibfprintEnrollment LibfprintMatcher::Enroll(std::span<const GreyImage> images) 
             if (op->done || op->stagesDone >= stages_) break;
         }
         if (!Feed(images[i])) {
-            out.failure = "libfprint's virtual image device did not take an image";
+            out.failure = GiveUp("libfprint's virtual image device did not take an image");
             break;
         }
         const int read = static_cast<int>(i) + 1;
         if (!op->WaitFor([&] { return op->done || op->imagesRead >= read; }, kImageWait)) {
-            out.failure = "libfprint did not read an image in time";
+            out.failure = GiveUp("libfprint did not read an image in time");
             break;
         }
     }
-    const bool finished = op->WaitFor([&] { return op->done; }, std::chrono::seconds(0)) ||
-                          (op->stagesDone >= stages_ && op->WaitFor([&] { return op->done; }, kImageWait));
-    if (!finished) Cancel(op);
+    bool allStages = false;
+    {
+        std::lock_guard lock(op->mutex);
+        allStages = op->stagesDone >= stages_;
+    }
+    // With every stage done libfprint is finishing; otherwise the images ran out.
+    if (!op->WaitFor([&] { return op->done; }, allStages ? kImageWait : std::chrono::seconds(0))) Cancel(op);
     std::lock_guard lock(op->mutex);
     out.refusedImages = op->refused;
     if (op->done && op->print && !op->error) {
@@ -272,12 +284,12 @@ LibfprintDecision LibfprintMatcher::Match(const std::function<void(const std::sh
         start(op);
     });
     if (!Feed(probe)) {
-        out.failure = "libfprint's virtual image device did not take an image";
+        out.failure = GiveUp("libfprint's virtual image device did not take an image");
         Cancel(op);
         return out;
     }
     if (!op->WaitFor([&] { return op->done; }, kImageWait)) {
-        out.failure = "libfprint did not read an image in time";
+        out.failure = GiveUp("libfprint did not read an image in time");
         Cancel(op);
         return out;
     }

@@ -20,10 +20,10 @@
 
 #include "glib_loop.h"
 #include "minutia_features.h"
+#include "virtual_image_socket.h"
 
 namespace halvard::eval {
 
-class VirtualImageFeed;
 using GreyImage = fprint::GreyImage;
 
 // An enrolled print (shared reference to libfprint's object).
@@ -57,7 +57,8 @@ public:
     LibfprintMatcher(const LibfprintMatcher&) = delete;
     LibfprintMatcher& operator=(const LibfprintMatcher&) = delete;
 
-    bool Ready() const { return device_ != nullptr; }
+    // Open, and no image was lost on the way to the device.
+    bool Ready() const { return device_ != nullptr && !givenUp_; }
     const std::string& Failure() const { return failure_; }
     // How many images an enrollment takes (libfprint's enrollment stages).
     int EnrollStages() const { return stages_; }
@@ -77,17 +78,19 @@ private:
     bool Feed(const GreyImage& image);
     void Open();
     void Cancel(const std::shared_ptr<Operation>& op);
+    std::string GiveUp(std::string reason);
     static void OnDebugLine(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self);
     LibfprintDecision Match(const std::function<void(const std::shared_ptr<Operation>&)>& start, const GreyImage& probe,
                             const FpPrint** matchedPrint = nullptr);
 
     std::string socketPath_;
-    std::unique_ptr<VirtualImageFeed> feed_;
+    std::unique_ptr<fprint::VirtualImageSocket> feed_;  // one message per connection, the last kept open
     std::string failure_;
     std::unique_ptr<fprint::GlibLoop> loop_;
     FpContext* context_ = nullptr;
     FpDevice* device_ = nullptr;
     int stages_ = 0;
+    bool givenUp_ = false;
     std::array<guint, 2> logHandlers_{};
     guint scoreHandler_ = 0;
     std::weak_ptr<Operation> scoring_;  // loop thread only: the match whose scores libfprint logs

@@ -34,6 +34,8 @@ std::vector<int> ScorePerFinger(const std::vector<int>& scores, int stages) {
     return out;
 }
 
+constexpr int kLargestImage = 5000;
+
 struct Counter {
     LibfprintFigures& out;
     void Add(int probe, int finger, bool genuine, bool accepted, double score) {
@@ -93,6 +95,12 @@ void MeasureLibfprint(EvaluationResult& result, LibfprintMatcher& matcher, const
         out.failure = matcher.Failure();
         return;
     }
+    // The virtual device refuses images over 5000 pixels a side.
+    if (result.size.width > kLargestImage || result.size.height > kLargestImage) {
+        out.failure = "the images are larger than libfprint's virtual image device takes (" + std::to_string(kLargestImage) +
+                      " pixels a side)";
+        return;
+    }
     out.ran = true;
     out.stages = matcher.EnrollStages();
     out.protocol = protocol;
@@ -117,6 +125,7 @@ void MeasureLibfprint(EvaluationResult& result, LibfprintMatcher& matcher, const
         for (int s = 0; s < out.stages; ++s) images.push_back(grey(impressions[static_cast<size_t>(s) % used]));
         const auto enrollment = matcher.Enroll(images);
         tick();
+        if (!matcher.Ready()) break;
         if (!enrollment.print) {
             out.refusals.push_back(result.fingerNames[f] + ": " + enrollment.failure);
             continue;
@@ -126,19 +135,20 @@ void MeasureLibfprint(EvaluationResult& result, LibfprintMatcher& matcher, const
     out.enrolled = static_cast<int>(enrolled.size());
 
     Counter count{out};
-    const size_t others = protocol.impostorFingers < 0 ? enrolled.size() - 1
-                                                       : std::min(enrolled.size() - 1, static_cast<size_t>(protocol.impostorFingers));
-    for (size_t e = 0; e < enrolled.size(); ++e) {
+    const size_t everyOther = enrolled.empty() ? 0 : enrolled.size() - 1;
+    const size_t others = protocol.impostorFingers < 0 ? everyOther : std::min(everyOther, static_cast<size_t>(protocol.impostorFingers));
+    for (size_t e = 0; e < enrolled.size() && matcher.Ready(); ++e) {
         const Enrolled& own = enrolled[e];
         std::vector<size_t> order;  // the gallery: the next fingers, its own last
         for (size_t k = 1; k <= others; ++k) order.push_back((e + k) % enrolled.size());
         order.push_back(e);
         const size_t probes = protocol.allProbes ? own.probes.size() : 1;
-        for (size_t p = 0; p < probes; ++p) {
+        for (size_t p = 0; p < probes && matcher.Ready(); ++p) {
             IdentifyAll(matcher, enrolled, order, own.probes[p], e, grey(own.probes[p]), out, count);
             tick();
         }
     }
+    if (!matcher.Ready()) out.failure = "stopped early: " + matcher.Failure();
     if (out.scoresKnown) {
         std::vector<double> genuine, impostor;
         for (const Comparison& c : out.comparisons) (c.genuine ? genuine : impostor).push_back(c.score);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the template-file fuzzer with clang 14 (libFuzzer, address and
-# undefined-behaviour sanitizers) in its own build folder and runs it for about
-# a minute. Usage: fuzz/run_brief.sh [seconds]
+# Builds the fuzzers (template file, image checks) with clang 14 (libFuzzer,
+# address and undefined-behaviour sanitizers) in their own build folder and
+# runs each for about a minute. Usage: fuzz/run_brief.sh [seconds each]
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -19,8 +19,9 @@ if ! command -v clang++-14 >/dev/null || ! have_fuzzer_runtime || ! command -v c
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
-cmake --build "$build" --target template_file_fuzz -j2
+cmake --build "$build" --target template_file_fuzz image_checks_fuzz -j2
 
-mkdir -p "$build/corpus"
+mkdir -p "$build/corpus" "$build/image_checks_corpus"
 cd "$build"
 ./template_file_fuzz -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 corpus
+./image_checks_fuzz -max_total_time="$seconds" -max_len=70000 -print_final_stats=1 image_checks_corpus

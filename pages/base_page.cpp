@@ -84,6 +84,7 @@ void CBasePage::InvalidateAndUpdate() {
 
 void CBasePage::OnClear() {
     Wnd().SetDlgItemText(IDC_OUTPUT, " ");
+    state_.record.Reset();
     AppendLog(kLogHeading);
     imaging::ClearImageDisplay();
     InvalidateAndUpdate();

@@ -69,6 +69,7 @@ void PresetFields(platform::Window& w) {
 }  // namespace
 
 void PageSetUp(CBasePage& page) {
+    page.State().record.Reset();
     if (page.Traits().hasAttunement) BindAttunementFunctions(page);
     sdk::SelectModel(page.Sdk(), page.Traits().modelNumber);
     LogVersion(page);

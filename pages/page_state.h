@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "report/session_record.h"
 #include "sdk/sensor_module_abi.h"
 
 namespace pages {
@@ -53,6 +54,7 @@ struct PageState {
     std::string userName;                // KV560, HT420: the User Name text as of its last change
     std::string lastAcceptedName{"AAA"};  // Attunement: the last name that passed the entry rule
     AttunementState attunement;
+    report::SessionRecord record;  // what the page did since its set-up or the last Clear
 };
 
 }  // namespace pages

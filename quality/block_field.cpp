@@ -1,6 +1,7 @@
 #include "block_field.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -10,14 +11,19 @@ namespace {
 
 // A block holds ridges when its grey levels spread (more than sensor noise),
 // its gradients share one orientation (noise has none) and its grey level
-// crosses its mean back and forth at a ridge's pace: a smooth shade or the
-// edge of a padded image crosses it once at most, the fine streaks of a
-// reader's empty background several times faster than ridges (ridge periods
-// of 5 pixels and more at 500 dpi cross at most about six times along a block).
+// crosses its mean back and forth at a ridge's pace. Per block line, on
+// average over rows and columns, ridges with periods up to about 20 pixels
+// (at 500 dpi) cross at least 0.75 times, while a smooth shade or the edge of
+// a padded image crosses at most once along one direction only (0.5). Along
+// the busier direction, ridge periods of 5 pixels and more cross at most
+// about six times, the fine streaks of some readers' empty background more.
 constexpr double kMinStdDev = 6.0;
-constexpr double kMinCertainty = 0.45;  // noise blocks reach about 0.45 at most
-constexpr double kMinCrossings = 1.0;
+constexpr double kMinCertainty = 0.45;  // blocks of pure noise reach about 0.45 at most
+constexpr double kMinCrossings = 0.75;
 constexpr double kMaxCrossings = 6.0;
+// Grey levels within this share of the block's standard deviation around its
+// mean are noise: they keep the side (dark or light) of the pixel before.
+constexpr double kNoiseBand = 0.25;
 
 struct Sums {
     int64_t sum = 0, sumSq = 0;
@@ -79,43 +85,50 @@ double OrientationCertainty(const Sums& s) {
     return std::clamp(1.0 - smallest / largest, 0.0, 1.0);
 }
 
-// Changes between below-mean and above-mean runs along `count` pixels `step`
-// apart; a pixel within `band` of the mean keeps the last side (noise).
-int MeanCrossings(const uint8_t* first, std::ptrdiff_t step, int count, double mean, double band) {
-    int side = 0, changes = 0;
-    const uint8_t* p = first;
-    for (int i = 0; i < count; ++i, p += step) {
-        const double d = double(*p) - mean;
-        const int now = d > band ? 1 : d < -band ? -1 : 0;
-        if (now != 0 && now != side) {
-            if (side != 0) ++changes;
-            side = now;
+// Changes between dark and light runs along `steps` positions of `lanes`
+// lines followed side by side (sides[step * lanes + lane]: -1 dark, +1 light,
+// 0 within the noise band, which keeps the side before it).
+int CountChanges(const int8_t* sides, int steps, int lanes) {
+    std::array<int8_t, kMaxBlockSize> last{};
+    int changes = 0;
+    for (int step = 0; step < steps; ++step) {
+        const int8_t* now = sides + step * lanes;
+        for (int lane = 0; lane < lanes; ++lane) {
+            changes += int(now[lane] * last[static_cast<size_t>(lane)] < 0);
+            last[static_cast<size_t>(lane)] = now[lane] != 0 ? now[lane] : last[static_cast<size_t>(lane)];
         }
     }
     return changes;
 }
 
-// Crossings per line and the ridge/valley grey sums of one block.
+// Crossings per line and the ridge/valley grey sums of one block. A pixel is
+// dark below mean - band, light above mean + band, in the band otherwise.
 void MeasureRidges(const PictureView& picture, int blockSize, int x0, int x1, int y0, int y1, Block& block) {
-    const double band = block.stdDev / 2;
-    const std::ptrdiff_t down = -static_cast<std::ptrdiff_t>(picture.width);  // one picture row further
-    int alongRows = 0, alongColumns = 0;
-    for (int r = y0; r < y1; ++r) {
-        const uint8_t* row = picture.Row(r);
-        alongRows += MeanCrossings(row + x0, 1, x1 - x0, block.mean, band);
-        for (int x = x0; x < x1; ++x) {
-            if (double(row[x]) < block.mean) {
-                block.ridgeSum += row[x];
-                ++block.ridgePixels;
-            } else {
-                block.valleySum += row[x];
-                ++block.valleyPixels;
-            }
+    const double band = block.stdDev * kNoiseBand;
+    const int darkBelow = static_cast<int>(std::ceil(block.mean - band));
+    const int lightAbove = static_cast<int>(std::floor(block.mean + band));
+    const int ridgeBelow = static_cast<int>(std::ceil(block.mean));
+    const int columns = x1 - x0, rows = y1 - y0;
+    std::array<int8_t, kMaxBlockSize * kMaxBlockSize> byRow{}, byColumn{};  // [row][column], [column][row]
+    int ridgeSum = 0, valleySum = 0, ridgePixels = 0;
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* row = picture.Row(y0 + r) + x0;
+        int8_t* sides = byRow.data() + r * columns;
+        for (int x = 0; x < columns; ++x) sides[x] = static_cast<int8_t>(int(row[x] > lightAbove) - int(row[x] < darkBelow));
+        for (int x = 0; x < columns; ++x) byColumn[static_cast<size_t>(x * rows + r)] = sides[x];
+        for (int x = 0; x < columns; ++x) {
+            const bool ridge = row[x] < ridgeBelow;
+            ridgePixels += ridge ? 1 : 0;
+            ridgeSum += ridge ? row[x] : 0;
+            valleySum += ridge ? 0 : row[x];
         }
     }
-    const uint8_t* top = picture.Row(y0);
-    for (int x = x0; x < x1; ++x) alongColumns += MeanCrossings(top + x, down, y1 - y0, block.mean, band);
-    const int rows = y1 - y0, columns = x1 - x0;
+    const int alongRows = CountChanges(byColumn.data(), columns, rows);
+    const int alongColumns = CountChanges(byRow.data(), rows, columns);
+    block.ridgeSum = ridgeSum;
+    block.valleySum = valleySum;
+    block.ridgePixels = ridgePixels;
+    block.valleyPixels = rows * columns - ridgePixels;
     block.crossings = double(alongRows + alongColumns) / double(rows + columns);
     // Edge blocks are shorter: scale their lines to a whole block's length.
     block.finestCrossings = std::max(double(alongRows) / rows * blockSize / columns, double(alongColumns) / columns * blockSize / rows);
@@ -140,12 +153,13 @@ void DropSpecks(BlockField& field) {
 
 }  // namespace
 
-int BlockSizeFor(int dpi) { return std::clamp(static_cast<int>(std::lround(16.0 * dpi / 500.0)), 8, 32); }
+int BlockSizeFor(int dpi) { return std::clamp(static_cast<int>(std::lround(16.0 * dpi / 500.0)), 8, kMaxBlockSize); }
 
 BlockField AnalyseBlocks(const PictureView& picture, int blockSize) {
     BlockField field;
+    blockSize = std::clamp(blockSize, 1, kMaxBlockSize);
     field.blockSize = blockSize;
-    if (picture.width <= 0 || picture.height <= 0 || blockSize <= 0) return field;
+    if (picture.width <= 0 || picture.height <= 0) return field;
     field.columns = (picture.width + blockSize - 1) / blockSize;
     field.rows = (picture.height + blockSize - 1) / blockSize;
     const std::vector<Sums> sums = SumBlocks(picture, blockSize, field.columns, field.rows);

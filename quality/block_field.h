@@ -30,10 +30,13 @@ struct BlockField {
     bool Ridged(int blockColumn, int blockRow) const { return At(blockColumn, blockRow).ridged; }
 };
 
+inline constexpr int kMaxBlockSize = 32;
+
 // Blocks of about 0.8 mm (16 pixels at 500 dpi): two ridge periods, enough
 // for a stable orientation, small enough to follow the finger's outline.
 int BlockSizeFor(int dpi);
 
+// `blockSize` is kept within 1..kMaxBlockSize.
 BlockField AnalyseBlocks(const PictureView& picture, int blockSize);
 
 }  // namespace halvard::quality

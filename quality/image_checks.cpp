@@ -15,10 +15,10 @@ namespace {
 constexpr double kMmPerInch = 25.4;
 
 // Finger area, contrast and clarity from the ridged blocks.
-void SummariseFingerArea(const BlockField& field, double mmPerPixel, int framePixels, ImageChecks& checks) {
-    long areaPixels = 0;
+void SummariseFingerArea(const BlockField& field, double mmPerPixel, double framePixels, ImageChecks& checks) {
+    double areaPixels = 0;
     double certaintySum = 0, ridgeSum = 0, valleySum = 0;
-    long ridgePixels = 0, valleyPixels = 0;
+    double ridgePixels = 0, valleyPixels = 0;
     int ridgedBlocks = 0;
     for (const Block& b : field.blocks) {
         if (!b.ridged) continue;
@@ -31,11 +31,11 @@ void SummariseFingerArea(const BlockField& field, double mmPerPixel, int framePi
         valleyPixels += b.valleyPixels;
     }
     if (ridgedBlocks == 0) return;
-    checks.areaShare = double(areaPixels) / framePixels;
-    checks.areaMm2 = double(areaPixels) * mmPerPixel * mmPerPixel;
+    checks.areaShare = areaPixels / framePixels;
+    checks.areaMm2 = areaPixels * mmPerPixel * mmPerPixel;
     checks.clarity = certaintySum / ridgedBlocks;
-    if (ridgePixels > 0) checks.ridgeGrey = ridgeSum / double(ridgePixels);
-    if (valleyPixels > 0) checks.valleyGrey = valleySum / double(valleyPixels);
+    if (ridgePixels > 0) checks.ridgeGrey = ridgeSum / ridgePixels;
+    if (valleyPixels > 0) checks.valleyGrey = valleySum / valleyPixels;
 }
 
 // "2 stuck rows, 1 stuck column" or "no defects".
@@ -75,7 +75,7 @@ ImageChecks CheckImage(std::span<const uint8_t> pixels, int width, int height, i
 
     const PictureView picture{pixels.data(), width, height};
     const BlockField field = AnalyseBlocks(picture, BlockSizeFor(dpi));
-    SummariseFingerArea(field, mmPerPixel, width * height, checks);
+    SummariseFingerArea(field, mmPerPixel, double(width) * double(height), checks);
     StuckLines stuck = FindStuckLines(picture, field);
     checks.stuckRows = std::move(stuck.rows);
     checks.stuckColumns = std::move(stuck.columns);

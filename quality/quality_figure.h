@@ -10,8 +10,9 @@ namespace halvard::quality {
 //   contrast factor = 1 - exp(-(valleyGrey - ridgeGrey) / 64)
 //   area factor     = 1 - exp(-areaMm2 / 80)
 //   minutiae factor = 0.5 + 0.5 x min(1, minutiae / 12)
-// Each factor falls steadily as its figure worsens, none saturates within
-// what captures show, so any degradation lowers the figure.
+// The image factors fall steadily as their figure worsens and never saturate,
+// so any degradation of the image lowers the figure; minutiae count only
+// while there are too few for a reliable match; each stuck line costs a tenth.
 int QualityFigure(const ImageChecks& checks);
 
 }  // namespace halvard::quality

@@ -21,8 +21,9 @@ struct StuckLines {
 // row above, the column to the left, exactly), while the nearest sound lines
 // on both sides vary over the same stretch as ridged lines do. Runs of up to
 // four such lines count; a longer run is a region (a smear, the padding's
-// edge), not a line. A line at the picture's edge has one neighbour only and
-// counts unless it is flat white, which padding also is. When many lines
+// edge), not a line. A line at the picture's edge has one neighbour only:
+// there a flat line cannot be told from the blank rim or padding, and only a
+// copy of its ridged neighbour counts. When many lines
 // repeat their neighbour the reader has scaled its image up (each line drawn
 // twice): repeats are then not defects, flat lines still are.
 StuckLines FindStuckLines(const PictureView& picture, const BlockField& field);

@@ -6,7 +6,7 @@ namespace report {
 namespace {
 
 constexpr std::string_view kStyle =
-    "body{font-family:sans-serif;margin:1.5em;color:#222;max-width:80em}"
+    "body{font-family:sans-serif;margin:1.5em;color:#222;max-width:90em}"
     "h1{font-size:1.5em}h2{font-size:1.2em;margin-top:1.6em;border-bottom:1px solid #ccc}"
     "dl{display:grid;grid-template-columns:max-content auto;gap:.2em 1em}dt{font-weight:bold}dd{margin:0}"
     "table{border-collapse:collapse;font-size:.85em;margin:.5em 0}"

@@ -43,6 +43,8 @@ public:
     // The ordinals (with names) the pages call that the module does not supply.
     const std::vector<std::string>& MissingEntryPoints() const { return missing_; }
     bool Complete() const { return missing_.empty(); }
+    // The module's descriptor: its description and device list.
+    const HalvardSensorModule& Module() const { return module_; }
 
     // Every entry point of the interface header, under its own name.
 #define HALVARD_X_DECLARE(ordinal, name, ret, params, args) ret name params const;

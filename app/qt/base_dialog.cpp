@@ -1,6 +1,10 @@
 #include "app/qt/base_dialog.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStatusBar>
+#include <atomic>
+#include <memory>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -11,6 +15,9 @@
 #include <algorithm>
 
 #include "app/qt/about_dialog.h"
+#include "app/qt/image_status.h"
+#include "app/report_header.h"
+#include "report/qt/session_charts.h"
 #include "pages/save_log.h"
 #include "platform/qt/app_icon.h"
 #include "platform/qt/latin1.h"
@@ -38,6 +45,12 @@ CBaseDialog::CBaseDialog(app::Shell& shell, platform::Dispatcher& dispatcher, pl
     saveLogAction_ = file->addAction(tr("&Save Log..."));
     saveLogAction_->setShortcut(QKeySequence::Save);
     connect(saveLogAction_, &QAction::triggered, this, &CBaseDialog::SaveLog);
+    saveReportAction_ = file->addAction(tr("Save &Report..."));
+    saveReportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(saveReportAction_, &QAction::triggered, this, &CBaseDialog::SaveReport);
+
+    imageStatus_ = new ImageStatus;
+    statusBar()->addWidget(imageStatus_, 1);
 
     // The desktop gives no access to the window's system menu: the About
     // command lives where users of this desktop look for it.
@@ -57,7 +70,10 @@ CBaseDialog::CBaseDialog(app::Shell& shell, platform::Dispatcher& dispatcher, pl
         tabs_->addTab(area, FromLatin1(res::LoadDialog(shell_.Page(i)->Traits().dialogId).caption));
     }
     tabs_->setCurrentIndex(shell_.CurrentPage());
-    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { shell_.Activate(index); });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        shell_.Activate(index);
+        ShowStatusOf(index);
+    });
     FitToPage();
     shell_.SetView(this);
 }
@@ -89,12 +105,40 @@ void CBaseDialog::ShowPageWindow(int index, platform::Window& window) {
     view->setFixedSize(view->sizeHint());
     static_cast<QScrollArea*>(tabs_->widget(index))->setWidget(view);
     views_[std::size_t(index)] = view;
+    WatchRecord(index, view);
+}
+
+void CBaseDialog::WatchRecord(int index, platform::qt::DevicePageView* view) {
+    // A capture recorded on the loop's thread asks for the page's next
+    // coalesced repaint, unless an earlier one still waits for it: the
+    // repaint reads whatever was recorded until then. So the GUI thread hears
+    // of the record at most once per repaint, however fast the loop runs.
+    auto pending = std::make_shared<std::atomic<bool>>(false);
+    connect(view, &platform::qt::DevicePageView::Repainted, this, [this, index, pending] {
+        pending->store(false);  // before the record is read: what comes later asks again
+        if (tabs_->currentIndex() == index) ShowStatusOf(index);
+    });
+    shell_.Page(index)->State().record.SetObserver([view, pending] {
+        if (pending->exchange(true)) return;
+        QMetaObject::invokeMethod(view, [view] { view->RequestRepaint(); }, Qt::QueuedConnection);
+    });
+}
+
+void CBaseDialog::UnwatchRecord(int index) {
+    // Once this returns no thread posts to the view any more.
+    if (pages::CBasePage* page = shell_.Page(index)) page->State().record.SetObserver(nullptr);
+}
+
+void CBaseDialog::ShowStatusOf(int index) {
+    pages::CBasePage* page = shell_.Page(index);
+    imageStatus_->ShowLastImageOf(page != nullptr && shell_.PageShown(index) ? &page->State().record : nullptr);
 }
 
 void CBaseDialog::RemovePageWindow(int index) {
     if (index < 0 || index >= int(views_.size())) return;
     auto*& view = views_[std::size_t(index)];
     if (view == nullptr) return;
+    UnwatchRecord(index);
     delete static_cast<QScrollArea*>(tabs_->widget(index))->takeWidget();
     view = nullptr;
 }
@@ -102,6 +146,7 @@ void CBaseDialog::RemovePageWindow(int index) {
 int CBaseDialog::RunModalLoop() {
     show();
     shell_.Activate(tabs_->currentIndex());
+    ShowStatusOf(tabs_->currentIndex());
     if (!shell_.Ended()) {
         loopRunning_ = true;
         loop_.exec();
@@ -129,12 +174,32 @@ void CBaseDialog::SaveLog() {
 }
 
 void CBaseDialog::SaveLogTo(const QString& fileName) {
-    const int index = tabs_->currentIndex();
-    pages::CBasePage* page = shell_.Page(index);
-    if (page == nullptr || !page->HasWindow()) return;
+    pages::CBasePage* page = CurrentShownPage();
+    if (page == nullptr) return;
     const std::filesystem::path path(QFile::encodeName(fileName).toStdString());
     if (const auto problem = pages::SaveLog(*page, path))
         boxes_.ShowWarning(res::LoadString(IDS_APP_TITLE), *problem);
+}
+
+pages::CBasePage* CBaseDialog::CurrentShownPage() const {
+    pages::CBasePage* page = shell_.Page(tabs_->currentIndex());
+    return page != nullptr && page->HasWindow() ? page : nullptr;
+}
+
+void CBaseDialog::SaveReport() {
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Report"), QStringLiteral("report.html"),
+                                                          tr("HTML files (*.html);;All files (*)"));
+    if (!fileName.isEmpty()) SaveReportTo(fileName);
+}
+
+void CBaseDialog::SaveReportTo(const QString& fileName) {
+    pages::CBasePage* page = CurrentShownPage();
+    if (page == nullptr) return;
+    const std::filesystem::path path(QFile::encodeName(fileName).toStdString());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto problem = report::qt::SaveSessionReport(page->State().record, app::ReportHeaderFor(*page), path);
+    QApplication::restoreOverrideCursor();
+    if (problem) boxes_.ShowWarning(res::LoadString(IDS_APP_TITLE), *problem);
 }
 
 void CBaseDialog::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,8 @@
 // The main window, the Qt view of the shell (app/shell.h): the three device
 // pages as tabs, a File menu whose Save Log command writes the current page's
-// log to a file, a Help menu with the About command, and a modal loop that
-// runs until the shell ends it. Showing a tab activates its page in the shell,
+// log to a file and whose Save Report command writes the page's session
+// report, a Help menu with the About command, a status bar with the current
+// page's last image, and a modal loop that runs until the shell ends it. Showing a tab activates its page in the shell,
 // the close box closes the shell; when a page shows for the first time the
 // shell asks for its view here.
 #pragma once
@@ -13,6 +14,7 @@
 #include "app/shell.h"
 #include "platform/qt/device_page_view.h"
 
+class ImageStatus;
 class QAction;
 class QTabWidget;
 
@@ -38,6 +40,13 @@ public:
     void SaveLog();
     // Saves the current page's log to the file; a failure is shown in a message box.
     void SaveLogTo(const QString& fileName);
+    QAction* SaveReportAction() const { return saveReportAction_; }
+    // Asks for a file name, then saves the current page's session report there.
+    void SaveReport();
+    // Writes the current page's session report (HTML) and its capture table
+    // (CSV beside it); a failure is shown in a message box.
+    void SaveReportTo(const QString& fileName);
+    ImageStatus* ImageStatusLine() const { return imageStatus_; }
 
     // ShellView.
     void ShowPageWindow(int index, platform::Window& window) override;
@@ -49,6 +58,11 @@ protected:
 
 private:
     void FitToPage();
+    // The status bar follows the current page's record, repainted with the page.
+    void ShowStatusOf(int index);
+    void WatchRecord(int index, platform::qt::DevicePageView* view);
+    void UnwatchRecord(int index);
+    pages::CBasePage* CurrentShownPage() const;
 
     app::Shell& shell_;
     std::vector<platform::qt::DevicePageView*> views_;
@@ -57,6 +71,8 @@ private:
     QTabWidget* tabs_;
     QAction* aboutAction_ = nullptr;
     QAction* saveLogAction_ = nullptr;
+    QAction* saveReportAction_ = nullptr;
+    ImageStatus* imageStatus_ = nullptr;
     QEventLoop loop_;
     bool loopRunning_ = false;
 };

@@ -3,8 +3,13 @@
 // simulated captures per second measured in the same run.
 //
 // Counters: frames per second in the window and bare; the GUI thread's CPU
-// time per frame; how late the GUI thread answers other events while the loop
-// runs (a queued call every 5 ms from another thread: p50 and p99 delay).
+// time per frame and per second; how late the GUI thread answers other events
+// while the loop runs (a queued call every 5 ms from another thread: p50 and
+// p99 delay).
+//
+// Run with the status bar following the page (argument 1) and without it
+// (0: hidden and cut off from the page's record), so what the status bar
+// costs the loop shows against a baseline of the same run.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
@@ -13,6 +18,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
@@ -108,6 +114,7 @@ long LastIteration(const std::string& log) {
 }
 
 void BM_CaptureLoopInTheWindow(benchmark::State& state) {
+    const bool statusBar = state.range(0) != 0;
     setenv("HALVARD_SIM_PLACEMENT_MS", "0", 1);
     setenv("HALVARD_SIM_CONTROL", "off", 1);
     const sdk::LoadedModule module = sdk::LoadedModule::Open(HALVARD_SIM_MODULE_PATH);
@@ -115,15 +122,21 @@ void BM_CaptureLoopInTheWindow(benchmark::State& state) {
     if (!bound.library) return state.SkipWithError(bound.problem.c_str());
     for (auto _ : state) {
         const double bare = BareCapturesPerSecond(*bound.library);
-        double windowFps = 0, guiMsPerFrame = 0, p50 = 0, p99 = 0, failed = 0;
+        double windowFps = 0, guiMsPerFrame = 0, guiCpuShare = 0, p50 = 0, p99 = 0, failed = 0;
         CCalderApp::Hooks hooks;
         hooks.onDeviceSelectShown = [](CDeviceSelectDialog& dialog) {
             dialog.Model().UserClick(IDC_RADIO_KV560);
             static_cast<QPushButton*>(dialog.View().ControlWidget(IDOK))->click();
         };
         hooks.onMainWindowShown = [&](CCalderApp& app) {
-            auto* view = app.Sheet()->PageView(app.Sheet()->Tabs()->currentIndex());
+            const int index = app.Sheet()->Tabs()->currentIndex();
+            auto* view = app.Sheet()->PageView(index);
             platform::Window& page = view->Model();
+            if (!statusBar) {
+                app.Sheet()->statusBar()->hide();
+                app.Shell().Page(index)->State().record.SetObserver(nullptr);
+                QObject::disconnect(view, &platform::qt::DevicePageView::Repainted, nullptr, nullptr);
+            }
             page.UserEdit(IDC_STEUP_VALUE, "500");
             static_cast<QPushButton*>(view->ControlWidget(IDC_GETIMAGE))->click();
             // Let the loop get going, then measure a stretch of it.
@@ -149,6 +162,7 @@ void BM_CaptureLoopInTheWindow(benchmark::State& state) {
                                           [](char c) { return c == '!'; })) / 3.0;
             windowFps = double(frames) / seconds;
             guiMsPerFrame = frames > 0 ? cpu * 1000.0 / double(frames) : 0;
+            guiCpuShare = cpu / seconds;
             static_cast<QPushButton*>(view->ControlWidget(IDC_ABORT))->click();
             RunEventsFor(std::chrono::milliseconds(200));
             static_cast<QPushButton*>(view->ControlWidget(IDCANCEL))->click();
@@ -161,10 +175,11 @@ void BM_CaptureLoopInTheWindow(benchmark::State& state) {
         // load changes meanwhile weighs on both sides alike.
         state.counters["bare_fps"] = (bare + BareCapturesPerSecond(*bound.library)) / 2;
         state.counters["gui_ms_per_frame"] = guiMsPerFrame;
+        state.counters["gui_cpu_ms_per_s"] = guiCpuShare * 1000.0;
         state.counters["event_delay_p50_ms"] = p50;
         state.counters["event_delay_p99_ms"] = p99;
     }
 }
-BENCHMARK(BM_CaptureLoopInTheWindow)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_CaptureLoopInTheWindow)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -25,6 +25,7 @@ void DevicePageView::paintEvent(QPaintEvent*) {
 void DevicePageView::RepaintPending() {
     if (!dirty_.isEmpty()) update(dirty_);
     dirty_ = QRegion();
+    emit Repainted();
 }
 
 void DevicePageView::OnInvalidated(bool erase) {

@@ -22,11 +22,19 @@ public:
 
     ImageBox* ImageBoxWidget() const { return imageBox_; }
     const RepaintThrottle& Throttle() const { return throttle_; }
+    // Asks for the next coalesced repaint with nothing of the page to redraw:
+    // what shows the page's news beside it (the main window's status bar)
+    // follows the page's repaints (Repainted).
+    void RequestRepaint() { throttle_.Request(); }
 
     void OnInvalidated(bool erase) override;
     void OnUpdateRequested() override;
     void OnShapeDrawn(const Shape& shape) override;
     void OnImageDrawn(int x, int y) override;
+
+signals:
+    // Each coalesced repaint of the page.
+    void Repainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QBuffer>
 #include <QChart>
+#include <QFont>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
@@ -50,9 +51,13 @@ QAbstractAxis* AddAxis(QChart& chart, const ChartAxis& spec, Qt::Alignment align
     return axis;
 }
 
+// The spec's range where it gives one; a linear axis the data spans gets
+// round tick values.
 void ApplyRange(QAbstractAxis& axis, const ChartAxis& spec) {
     if (spec.min) axis.setMin(*spec.min);
     if (spec.max) axis.setMax(*spec.max);
+    if (auto* value = qobject_cast<QValueAxis*>(&axis); value != nullptr && !(spec.min && spec.max))
+        value->applyNiceNumbers();
 }
 
 // Draws the chart into a picture: a scene of its own, laid out at once.
@@ -109,6 +114,13 @@ QImage RenderChart(const BarChartSpec& spec, QSize size) {
     auto* categories = new QBarCategoryAxis;
     for (const auto& name : spec.categories) categories->append(Text(name));
     categories->setTitleText(Text(spec.categoryTitle));
+    // Many categories: slanted names stay whole.
+    if (spec.categories.size() > 6) {
+        categories->setLabelsAngle(-40);
+        QFont small = categories->labelsFont();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        categories->setLabelsFont(small);
+    }
     chart->addAxis(categories, Qt::AlignBottom);
     bars->attachAxis(categories);
     QAbstractAxis* y = AddAxis(*chart, spec.y, Qt::AlignLeft);

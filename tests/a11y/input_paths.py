@@ -8,6 +8,7 @@ Each case starts its own application in its own empty folder with the
 simulated sensor (the finger is down at once) and stops it afterwards.
 """
 import os
+import re
 import sys
 import time
 
@@ -15,6 +16,7 @@ import pyatspi
 
 from bus_app import (RADIO, App, Failure, action, cases_of, focus_window, press_chord, press_key, run_suite,
                      showing, states, wait_for)
+from report_in_browser import facts_of
 
 def tab(app, name):
     return app.find("page tab", name, only_showing=False)
@@ -120,6 +122,85 @@ def case_save_log_from_the_keyboard(app):
     shown = app.log_text()
     if content.replace(b"\r\n", b"\n").decode("latin-1") != shown or b"\r\n" not in content:
         raise Failure(f"log.txt holds {content[:200]!r}, the log shows {shown[:200]!r}")
+
+
+# "256 x 360 px · quality 78 · 41 minutiae · area 62 % · clarity 0.71 · no defects"
+IMAGE_LINE = re.compile(r"^\d+ x \d+ px · quality \d+ · \d+ minuti(a|ae) · area \d+ % · clarity \d\.\d\d · ")
+
+
+def status_bar(app):
+    return app.find("status bar", "Last image")
+
+
+def status_text(bar):
+    """The status line as a screen reader reads it: its text, which its description repeats."""
+    text = bar.queryText().getText(0, -1)
+    if bar.description != text:
+        raise Failure(f"the status bar's description {bar.description!r} is not its text {text!r}")
+    return text
+
+
+def case_status_bar_tells_the_last_image_and_follows_the_tab(app):
+    app.start()
+    bar = status_bar(app)
+    wait_for("the status bar to say there is no image yet", lambda: status_text(bar) == "No image yet")
+    action(app.find("push button", "GetImage"), "Press")
+    app.wait_log("one capture", lambda log: "iter= 0" in log)
+    line = wait_for("the status bar to describe the image", lambda: IMAGE_LINE.match(status_text(bar)) and status_text(bar))
+    action(tab(app, "KV560"), "Press")
+    wait_for("the status bar to follow the tab to KV560, which has no image yet",
+             lambda: status_text(bar) == "No image yet")
+    action(tab(app, "HT420"), "Press")
+    wait_for("the status bar to show the HT420 image again", lambda: status_text(bar) == line)
+
+
+def case_save_report_from_the_keyboard_opens_in_a_browser(app):
+    app.start()
+    save = app.find("check box", "Save Image")
+    action(save, "Toggle")
+    wait_for("'Save Image' to be shown checked", lambda: states(save).contains(pyatspi.STATE_CHECKED))
+    app.set_text("Steup_Value", "500")
+    action(app.find("push button", "GetImage"), "Press")
+    app.wait_log("six captures", lambda log: "iter= 5" in log)
+    action(app.find("push button", "Abort"), "Press")
+    get_image = app.find("push button", "GetImage")
+    wait_for("the loop to end", lambda: states(get_image).contains(pyatspi.STATE_ENABLED))
+    log = app.log_text()
+    captures = len(re.findall(r"iter= \d+", log))
+    saved = len([f for f in os.listdir(app.folder) if f.endswith(".bmp")])
+
+    focus_window(app.find("frame", MAIN_WINDOW).name)
+    press_chord("ctrl+shift+s")
+    wait_for("the Save Report dialog",
+             lambda: [w for w in app.root if w.getRoleName() == "dialog" and w.name == "Save Report" and showing(w)])
+    focus_window("Save Report")
+    press_key("Return")  # the proposed name, report.html in the working folder
+    report = os.path.join(app.folder, "report.html")
+    csv = os.path.join(app.folder, "report.csv")
+    wait_for("report.html and report.csv to be written", lambda: os.path.exists(report) and os.path.exists(csv))
+
+    facts = facts_of(report)
+    tables = {t["caption"].split(":")[0]: t for t in facts["tables"]}
+    if set(tables) != {"Captures", "Enrollment attempts", "Identifications"}:
+        raise Failure(f"the browser shows the tables {list(tables)}")
+    rows = tables["Captures"]["rows"]
+    if len(rows) != captures:
+        raise Failure(f"the capture table has {len(rows)} rows, the log {captures} captures")
+    charts = [i for i in facts["images"] if i["alt"].startswith("Chart:")]
+    pictures = [i for i in facts["images"] if i["alt"].startswith("saved image ")]
+    if len(charts) != 4 or any(c["width"] != 640 or c["height"] != 360 for c in charts):
+        raise Failure(f"the charts as the browser decoded them: {charts}")
+    # Pictures of the latest 100 saved images are kept.
+    if saved == 0 or len(pictures) != min(saved, 100) or any(p["width"] == 0 or p["height"] == 0 for p in pictures):
+        raise Failure(f"{saved} bitmaps were saved; the browser shows {len(pictures)} pictures: {pictures[:3]}...")
+    header = tables["Captures"]["header"]
+    quality = [row[header.index("quality")] for row in rows if row[header.index("result")] == "Normal state"]
+    if not quality or not all(q.isdigit() and 0 <= int(q) <= 100 for q in quality):
+        raise Failure(f"quality column of the normal captures: {quality}")
+    with open(csv, encoding="utf-8") as f:
+        csv_lines = f.read().splitlines()
+    if len(csv_lines) != captures + 1:
+        raise Failure(f"report.csv has {len(csv_lines)} lines for {captures} captures")
 
 
 CASES = cases_of(globals())

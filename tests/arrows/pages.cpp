@@ -5,6 +5,9 @@
 #if !__has_include("sdk/result_rules.h")
 #error "sdk/result_rules.h should be reachable here"
 #endif
+#if !__has_include("report/session_record.h")
+#error "report/session_record.h should be reachable here"
+#endif
 #if !__has_include("imaging/image_display.h")
 #error "imaging/image_display.h should be reachable here"
 #endif

@@ -31,13 +31,20 @@ ImpressionRange EasyImpressions() {
 ImpressionRange HardImpressions() {
     ImpressionRange range;
     range.maxRotationDegrees = 20;
-    range.maxShiftPixels = 30;
+    range.maxShiftPixels = 40;
     range.maxScale = 0.05f;
-    range.elasticPixels = 6;
-    range.maxBlurSigma = 1.2f;
-    range.noise = 14;
-    range.maxLiftedFraction = 0.35f;
+    range.elasticPixels = 8;
+    range.maxBlurSigma = 1.5f;
+    range.noise = 20;
+    range.maxLiftedFraction = 0.5f;
     range.canvas = {300, 400};
+    return range;
+}
+
+ImpressionRange FvcLikeImpressions() {
+    ImpressionRange range = HardImpressions();
+    range.maxRotationDegrees = 12;
+    range.maxLiftedFraction = 0.3f;
     return range;
 }
 
@@ -63,10 +70,22 @@ bool WriteGreyImage(const std::filesystem::path& path, const GreyImage& image) {
     return out.save(QString::fromStdString(path.string()));
 }
 
+GreyImage ReadGreyPicture(const std::filesystem::path& path) {
+    const QImage image = QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_Grayscale8);
+    if (image.isNull()) return {};
+    GreyImage out{{image.width(), image.height()}, std::vector<uint8_t>(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()))};
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(out.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width()), image.constScanLine(y),
+                    static_cast<size_t>(image.width()));
+    return out;
+}
+
 bool WriteFingerSet(const std::filesystem::path& dir, const FingerSetSpec& spec) {
     std::filesystem::create_directories(dir);
-    for (int f = 1; f <= spec.fingers; ++f) {
-        const GreyImage picture = FingerPicture(f, spec.seed);
+    const int fingers = spec.pictures.empty() ? spec.fingers : static_cast<int>(spec.pictures.size());
+    for (int f = 1; f <= fingers; ++f) {
+        const GreyImage picture = spec.pictures.empty() ? FingerPicture(f, spec.seed) : ReadGreyPicture(spec.pictures[static_cast<size_t>(f - 1)]);
+        if (!picture.size.Valid()) return false;
         for (int i = 1; i <= spec.impressions; ++i) {
             const GreyImage impression = MakeImpression(picture, spec.range, MixSeed(spec.seed ^ (uint64_t(f) << 20) ^ uint64_t(i)));
             const auto name = std::to_string(f) + "_" + std::to_string(i) + "." + spec.extension;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image_size.h"
+#include "virtual_image_socket.h"
 
 namespace fprint_test {
 
@@ -20,8 +21,7 @@ const std::string& UseVirtualReader();
 class VirtualReader {
 public:
     // Feeds the device listening on socketPath; by default this process's own.
-    explicit VirtualReader(std::string socketPath = UseVirtualReader()) : socketPath_(std::move(socketPath)) {}
-    ~VirtualReader();
+    explicit VirtualReader(std::string socketPath = UseVirtualReader()) : socket_(std::move(socketPath)) {}
     VirtualReader(const VirtualReader&) = delete;
     VirtualReader& operator=(const VirtualReader&) = delete;
 
@@ -33,11 +33,7 @@ public:
     bool SendRemoval();             // the device disappears, as when unplugged
 
 private:
-    bool Send(std::span<const uint8_t> bytes);
-    bool SendHeader(int first, int second, std::span<const uint8_t> payload = {});
-    bool Connect();
-    std::string socketPath_;
-    int fd_ = -1;
+    halvard::fprint::VirtualImageSocket socket_;
 };
 
 // The grey image of one capture of a finger drawn by the shared renderer (a

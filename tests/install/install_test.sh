@@ -44,6 +44,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/halvard bin/halvard-simctl lib/halvard/libhalvard-sensor-sim.so \
     share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$app_id.svg share/man/man1/halvard.1.gz \
+    share/man/man1/halvard-eval.1.gz bin/halvard-eval \
     share/doc/halvard/README.md share/doc/halvard/LICENSE; do
   [[ -f $prefix/$file ]] || fail "not installed: $file"
 done
@@ -58,7 +59,10 @@ step "desktop entry and metainfo validate"
 desktop-file-validate "$prefix/share/applications/$app_id.desktop"
 appstreamcli validate --no-net --explain "$prefix/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
   appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml"
-man --warnings -l "$prefix/share/man/man1/halvard.1.gz" 2>&1 >/dev/null | (! grep .) || fail "manual page warnings"
+for page in halvard halvard-eval; do
+  man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null | (! grep .) || fail "manual page warnings: $page"
+done
+[[ $("$prefix/bin/halvard-eval" --version) == "halvard-eval 1.1" ]] || fail "halvard-eval --version"
 
 step "the installed window on a virtual X server"
 display=:$((90 + RANDOM % 400))
@@ -93,11 +97,12 @@ step "Debian package"
 deb=$(ls "$work"/package/halvard_1.1_*.deb)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/halvard ./usr/lib/halvard/libhalvard-sensor-sim.so ./usr/share/applications/$app_id.desktop \
-    ./usr/share/metainfo/$app_id.metainfo.xml ./usr/share/man/man1/halvard.1.gz; do
+    ./usr/share/metainfo/$app_id.metainfo.xml ./usr/share/man/man1/halvard.1.gz ./usr/bin/halvard-eval \
+    ./usr/share/man/man1/halvard-eval.1.gz; do
   grep -qx -- "$file" <<<"$contents" || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for dependency in libc6 libqt6widgets6 qt6-qpa-plugins; do
+for dependency in libc6 libqt6widgets6 qt6-qpa-plugins qt6-image-formats-plugins; do
   grep -q "\b$dependency\b" <<<"$depends" || fail "the package does not depend on $dependency: $depends"
 done
 if [[ -f $build/bin/libhalvard-sensor-fprint.so ]]; then

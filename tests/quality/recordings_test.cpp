@@ -75,10 +75,15 @@ TEST(RecordingsTest, FiguresArePlausibleForEveryReader) {
         EXPECT_LE(f.stuckRows.size(), reader.starts_with("uru4000") ? 1u : 0u);
         for (int row : f.stuckRows) EXPECT_TRUE(RepeatsRowAbove(framed, row)) << row;
     }
-    // A clean press over a large area beats a small fragment of a swipe.
-    EXPECT_GE(quality["vfs5011"], 50);
-    EXPECT_LE(quality["aes2501"], 10);
-    for (const auto& [reader, q] : quality) EXPECT_GE(quality["vfs5011"], q) << reader;
+    // Clear ridges over most of the image score highest; a small fragment of a
+    // swipe and faint or speckled prints lowest.
+    for (const char* clear : {"aes3500", "vfs5011"}) {
+        EXPECT_GE(quality[clear], 50) << clear;
+        for (const char* poor : {"aes2501", "uru4000-4500", "uru4000-msv2", "upektc_img"}) {
+            EXPECT_LE(quality[poor], 15) << poor;
+            EXPECT_GT(quality[clear], quality[poor]);
+        }
+    }
 }
 
 }  // namespace

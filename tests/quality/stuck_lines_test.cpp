@@ -23,13 +23,35 @@ std::vector<Picture> Fingers(int count) {
     return fingers;
 }
 
+// Fingers as the simulated sensor draws them when a capture goes wrong.
+std::vector<Picture> FaultyFingers() {
+    std::vector<Picture> fingers;
+    fingerprint::Rng rng(11);
+    using Fault = fingerprint::PoseFault;
+    for (Fault fault : {Fault::Wet, Fault::PoorQuality, Fault::TooShort, Fault::TooRight})
+        for (int f = 0; f < 2; ++f) fingers.push_back(RenderFinger(f, fingerprint::RandomPose(rng, fault)));
+    return fingers;
+}
+
 TEST(StuckLinesTest, NoneOnCleanFingersPaddedFramesAndBlankFrames) {
-    for (const Picture& finger : Fingers(12)) {
+    std::vector<Picture> fingers = Fingers(12);
+    for (Picture& faulty : FaultyFingers()) fingers.push_back(std::move(faulty));
+    for (const Picture& finger : fingers) {
         EXPECT_FALSE(Check(finger).HasDefects()) << StatusText(Check(finger));
         // The libfprint module's frame, and one that leaves odd padding.
         for (const auto& [w, h] : {std::pair{384, 512}, std::pair{301, 377}}) {
             const ImageChecks padded = Check(PlaceCentred(finger, w, h));
             EXPECT_FALSE(padded.HasDefects()) << w << " x " << h << ": " << StatusText(padded);
+        }
+    }
+    // Smooth pictures, where neighbouring lines come closest to each other.
+    for (int finger = 0; finger < 4; ++finger) {
+        fingerprint::Pose noiseless = CentredPose();
+        noiseless.noise = 0;
+        Picture smooth = RenderFinger(finger, noiseless);
+        for (int radius = 0; radius <= 4; radius += 2) {
+            BoxBlur(smooth, radius);
+            EXPECT_FALSE(Check(smooth).HasDefects()) << "finger " << finger << ", blur " << radius << ": " << StatusText(Check(smooth));
         }
     }
     Picture white{256, 360, std::vector<uint8_t>(256 * 360, 255)};
@@ -72,6 +94,18 @@ TEST(StuckLinesTest, FindsEachKindOfFaultAtItsPictureLine) {
                 EXPECT_EQ(c.stuckRows, fault.row ? std::vector<int>{at} : std::vector<int>{}) << fault.name << " " << at << ", finger " << f;
                 EXPECT_EQ(c.stuckColumns, fault.row ? std::vector<int>{} : std::vector<int>{at}) << fault.name << " " << at << ", finger " << f;
             }
+}
+
+TEST(StuckLinesTest, AtTheFrameEdgeFindsCopiesOfTheRidgedNeighbour) {
+    // A finger pressed over the whole frame, so that its edge lines cross ridges.
+    fingerprint::Pose pose = CentredPose();
+    pose.pressure = 1.0f;
+    Picture p = RenderFinger(3, pose, {160, 200});
+    RepeatRow(p, 199);
+    RepeatColumn(p, 159);
+    ASSERT_GT(Check(p).areaShare, 0.9);
+    EXPECT_EQ(Check(p).stuckRows, std::vector<int>{199});
+    EXPECT_EQ(Check(p).stuckColumns, std::vector<int>{159});
 }
 
 TEST(StuckLinesTest, FindsManyFaultsTogetherAlsoInAPaddedFrame) {

@@ -1,4 +1,4 @@
-#include "eval/virtual_image_feed.h"
+#include "virtual_image_socket.h"
 
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -10,22 +10,22 @@
 #include <cstring>
 #include <thread>
 
-namespace halvard::eval {
+namespace halvard::fprint {
 namespace {
 
 constexpr auto kListenWait = std::chrono::seconds(10);
 
 }  // namespace
 
-VirtualImageFeed::~VirtualImageFeed() {
+VirtualImageSocket::~VirtualImageSocket() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 // The device reads a connection while a capture is active, and a new
-// connection replaces the old one. So each image goes over a connection of its
+// connection replaces the old one. So each message goes over a connection of its
 // own, and the previous one stays open until then: closing it at once could
 // end it before the device has read all of it.
-bool VirtualImageFeed::Connect() {
+bool VirtualImageSocket::Connect() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     sockaddr_un address{};
@@ -49,7 +49,7 @@ bool VirtualImageFeed::Connect() {
     return false;
 }
 
-bool VirtualImageFeed::Write(std::span<const uint8_t> bytes) {
+bool VirtualImageSocket::Write(std::span<const uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n <= 0) return false;
@@ -58,11 +58,13 @@ bool VirtualImageFeed::Write(std::span<const uint8_t> bytes) {
     return true;
 }
 
-bool VirtualImageFeed::Send(std::span<const uint8_t> pixels, fingerprint::ImageSize size) {
-    if (!size.Valid() || pixels.size() < size.Pixels()) return false;
-    const std::array<int, 2> header{size.width, size.height};
-    return Connect() && Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(header.data()), sizeof header)) &&
-           Write(pixels.first(size.Pixels()));
+bool VirtualImageSocket::SendMessage(int first, int second, std::span<const uint8_t> payload) {
+    const std::array<int, 2> header{first, second};
+    return Connect() && Write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(header.data()), sizeof header)) && Write(payload);
 }
 
-}  // namespace halvard::eval
+bool VirtualImageSocket::SendImage(std::span<const uint8_t> pixels, fingerprint::ImageSize size) {
+    return size.Valid() && pixels.size() >= size.Pixels() && SendMessage(size.width, size.height, pixels.first(size.Pixels()));
+}
+
+}  // namespace halvard::fprint

@@ -1,0 +1,135 @@
+// The main window's status bar (the current page's last image, for the eye
+// and for screen readers) and File > Save Report.
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "app/qt/base_dialog.h"
+#include "app/qt/image_status.h"
+#include "quality/image_checks.h"
+#include "resources/dialog_template.h"
+#include "resources/resource_ids.h"
+#include "tests/support/fake_sensor_library.h"
+#include "tests/support/page_fixture.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The main window over the scripted library, the KV560 page shown.
+struct Window {
+    testing_support::ScopedWorkingDirectory cwd;
+    testing_support::FakeSensorLibrary fake;
+    sdk::SensorLibrary library{fake.Module()};
+    testing_support::HeadlessDispatcher dispatcher;
+    testing_support::RecordingMessageBoxes boxes;
+    testing_support::RecordingPointer pointer;
+    app::Shell shell{library, dispatcher, boxes, pointer, "Halvard"};
+    std::unique_ptr<CBaseDialog> sheet;
+
+    Window() {
+        shell.OpenPages(1);
+        sheet = std::make_unique<CBaseDialog>(shell, dispatcher, boxes);
+        sheet->Tabs()->setCurrentIndex(1);
+        shell.Activate(1);
+    }
+    report::SessionRecord& Record(int index) { return shell.Page(index)->State().record; }
+    QString StatusLine() const { return sheet->ImageStatusLine()->text(); }
+    // Runs the GUI thread's events until the status bar shows `line`.
+    bool WaitForStatus(const QString& line) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (StatusLine() != line && std::chrono::steady_clock::now() < until) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return StatusLine() == line;
+    }
+};
+
+report::CaptureEntry Capture(int quality) {
+    report::CaptureEntry entry;
+    entry.time = report::Clock::now();
+    entry.frameRate = 250;
+    entry.checks = {256, 360, 13.0, 18.3, 0.62, 147.5, 60, 200, 0.71, 41, {}, {}, quality};
+    return entry;
+}
+
+TEST(StatusBar, ShowsTheCurrentPagesLastImageForTheEyeAndForScreenReaders) {
+    Window w;
+    EXPECT_EQ(w.StatusLine(), "No image yet");
+    const report::CaptureEntry entry = Capture(78);
+    const QString line = QString::fromStdString(halvard::quality::StatusText(entry.checks));
+    // Recorded on another thread, as the capture loop does.
+    std::thread([&] { w.Record(1).AddCapture(entry); }).join();
+    ASSERT_TRUE(w.WaitForStatus(line)) << w.StatusLine().toStdString();
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w.sheet->ImageStatusLine());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StatusBar);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Last image");
+    EXPECT_EQ(accessible->text(QAccessible::Value), line);
+    EXPECT_EQ(accessible->text(QAccessible::Description), line);
+    ASSERT_NE(accessible->textInterface(), nullptr);
+    EXPECT_EQ(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()), line);
+
+    // It follows the tab: the HT420 page has no image yet, and back again.
+    w.sheet->Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(w.StatusLine(), "No image yet");
+    w.sheet->Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(w.StatusLine(), line);
+    // Another page's captures do not show while it is not the current one.
+    w.Record(0).AddCapture(Capture(12));
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(w.StatusLine(), line);
+
+    // Clear starts a new session.
+    w.shell.Page(1)->OnCommand(IDC_CLEAR, platform::Notification::Clicked);
+    EXPECT_TRUE(w.WaitForStatus("No image yet"));
+}
+
+TEST(SaveReport, WritesTheCurrentPagesReportAndCsvOrSaysWhyNotLosingNothing) {
+    Window w;
+    QAction* save = w.sheet->SaveReportAction();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    auto saved = Capture(80);
+    saved.savedBitmap = "0005.bmp";
+    w.Record(1).AddCapture(saved, report::Thumbnail{2, 2, {0, 255, 255, 0}});
+    w.Record(1).AddCapture(Capture(40));
+
+    w.sheet->SaveReportTo(QStringLiteral("session.html"));
+    EXPECT_TRUE(w.boxes.boxes.empty());
+    const std::string html = ReadFile("session.html");
+    EXPECT_NE(html.find("<dd>KV560</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<td>0005.bmp</td>"), std::string::npos);
+    EXPECT_NE(html.find("session.csv"), std::string::npos);
+    std::size_t pictures = 0;
+    for (auto at = html.find("<img src=\"data:image/png;base64,"); at != std::string::npos;
+         at = html.find("<img src=\"data:image/png;base64,", at + 1))
+        ++pictures;
+    EXPECT_EQ(pictures, 4u + 1u);  // four charts, one saved image
+    const std::string csv = ReadFile("session.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+
+    const auto before = w.Record(1).Snapshot().totals.captures;
+    w.sheet->SaveReportTo(QStringLiteral("no such folder/session.html"));
+    ASSERT_EQ(w.boxes.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes.boxes[0].caption, std::string(res::LoadString(IDS_APP_TITLE)));
+    EXPECT_NE(w.boxes.boxes[0].text.find("no such folder/session.csv: No such file or directory"), std::string::npos)
+        << w.boxes.boxes[0].text;
+    EXPECT_EQ(w.Record(1).Snapshot().totals.captures, before);
+    EXPECT_EQ(ReadFile("session.html"), html);
+}
+
+}  // namespace
