@@ -28,8 +28,9 @@ constexpr float kOverlapMargin = 8.0f;
 // The score counts at most this many minutiae on each side. A large real print
 // holds many minutiae its detector finds in one impression only, which would
 // hold its genuine scores below the threshold however many pairs agree; with
-// the cap an impostor still needs 18 pairs to reach the threshold.
-constexpr int kCountedMinutiae = 40;
+// the cap an impostor still needs 27 pairs to reach the threshold. (At 40, two
+// of 66 impostor pairs of rendered fingers read through libfprint reached it.)
+constexpr int kCountedMinutiae = 60;
 
 struct Point {
     float x, y, dir;

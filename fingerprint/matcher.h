@@ -5,7 +5,7 @@
 // pairs of the best vote and a one-to-one pairing with position and direction
 // tolerances. The score is 100 * m^2 / (np * nt), m the paired minutiae, np and
 // nt the minutiae of each side that lie where the other side was seen (inside
-// the hull of its minutiae), each counted up to 40.
+// the hull of its minutiae), each counted up to 60.
 #pragma once
 
 #include <cstdint>

@@ -37,11 +37,14 @@ float Bilinear(const GreyImage& image, float x, float y) {
     return top * (1 - ay) + bottom * ay;
 }
 
-// Mean grey along a line from `from` to `to` pixels from the point in direction (ux, uy).
+// Mean grey along a band from `from` to `to` pixels from the point in
+// direction (ux, uy), one pixel to either side of its centre line: the
+// detector's position may lie a pixel beside the ridge's middle.
 float MeanAlong(const GreyImage& image, float x, float y, float ux, float uy, float from, float to) {
     float sum = 0;
     int n = 0;
-    for (float t = from; t <= to; t += 1.0f, ++n) sum += Bilinear(image, x + t * ux, y + t * uy);
+    for (float t = from; t <= to; t += 1.0f)
+        for (float side = -1.0f; side <= 1.0f; side += 1.0f, ++n) sum += Bilinear(image, x + t * ux - side * uy, y + t * uy + side * ux);
     return n ? sum / static_cast<float>(n) : 0.0f;
 }
 

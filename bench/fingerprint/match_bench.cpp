@@ -1,8 +1,9 @@
 // One comparison of a capture with a stored template, as Identify makes it
 // for every record (both read from their 500-byte buffers), against copying
-// the template record, in the same run. Full sets (the most minutiae a buffer
-// holds) are the worst case: the time grows with the product of the counts.
-// Identify over 100,000 records within 5 s needs at most 50 us a comparison.
+// the template record, in the same run. The renderer's finger gives about 50
+// minutiae a side, more than a real reader's print keeps (25 to 70); the time
+// grows with the product of the counts. Identify over 100,000 records within
+// 5 s needs at most 50 us a comparison.
 #include <benchmark/benchmark.h>
 
 #include <array>

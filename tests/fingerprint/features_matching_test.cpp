@@ -67,6 +67,36 @@ TEST(Matching, SameFingerMatchesOtherFingersDoNot) {
     EXPECT_FALSE(MatchFeatureBuffers(garbage, Capture(1, 1), kFrame));
 }
 
+// A real reader's print is often a narrow strip of the finger, and its
+// detector misses a quarter of the minutiae in one impression and adds half as
+// many that recur nowhere: the score counts only where both prints showed
+// ridges, and only so many minutiae a side.
+TEST(Matching, NarrowAndClutteredPrintsStillMatchTheirFingerOnly) {
+    const auto real = [](int32_t finger, uint64_t n, bool narrow) {
+        FeatureSet set = *DecodeFeatures(Capture(finger, n));
+        Rng rng(MixSeed(n * 97 + static_cast<uint64_t>(finger)));
+        std::erase_if(set.minutiae, [&](const Minutia& m) {
+            return rng.Uniform() < 0.25 || (narrow && std::fabs(m.x - kFrame.CentreX()) > 70);
+        });
+        const size_t found = set.minutiae.size();
+        for (size_t i = 0; i < found / 2; ++i) {
+            const float x = narrow ? float(rng.Uniform(kFrame.CentreX() - 70, kFrame.CentreX() + 70)) : float(rng.Uniform(20, kFrame.width - 20));
+            set.minutiae.push_back({x, float(rng.Uniform(20, kFrame.height - 20)), float(rng.Uniform(0, 2 * std::numbers::pi)), false, 10});
+        }
+        return set;
+    };
+    int genuine = 0, impostors = 0;
+    for (int32_t finger = 1; finger <= 8; ++finger) {
+        const FeatureSet whole = real(finger, 1, false);
+        genuine += MatchFeatures(real(finger, 2, true), whole, kFrame).matched;
+        genuine += MatchFeatures(real(finger, 3, false), whole, kFrame).matched;
+        impostors += MatchFeatures(real(finger + 10, 2, true), whole, kFrame).matched;
+        impostors += MatchFeatures(real(finger + 10, 3, false), whole, kFrame).matched;
+    }
+    EXPECT_GE(genuine, 14);
+    EXPECT_EQ(impostors, 0);
+}
+
 TEST(Enrollment, MergesAgreeingCapturesAndNamesTheOddOne) {
     const auto a = Capture(2, 1), b = Capture(2, 2), c = Capture(2, 3), odd = Capture(9, 4);
     const std::array<uint8_t, 3> none{};

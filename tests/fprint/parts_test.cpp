@@ -1,6 +1,8 @@
 // The module's image placement and how it reads a minutia from the image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -80,6 +82,28 @@ TEST(MinutiaShape, DirectionPointsAwayFromTheSingleRidge) {
     const MinutiaShape fork = ReadMinutiaShape({split, {80, 80}}, 40, 44.5f);
     EXPECT_NEAR(std::cos(fork.direction), 1.0f, 0.05f);  // towards the two branches
     EXPECT_TRUE(fork.bifurcation);
+}
+
+// The ridged part of an image is judged against the image's own contrast: a
+// faint reader's ridges count, a white margin with sensor noise never does.
+TEST(ContactArea, FaintRidgesCountWhiteNoiseDoesNot) {
+    constexpr int kW = 160, kH = 120;
+    for (const float depth : {10.0f, 100.0f}) {  // a faint and a strong print on the left half
+        std::vector<uint8_t> pixels(static_cast<size_t>(kW * kH));
+        uint32_t noise = 12345;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                noise = noise * 1664525u + 1013904223u;
+                const float jitter = static_cast<float>(noise >> 29) - 3.5f;  // about +-4 grey levels
+                const float ridge = x < kW / 2 ? depth * std::cos(2 * std::numbers::pi_v<float> * static_cast<float>(x) / 9.0f) : 0.0f;
+                pixels[static_cast<size_t>(y * kW + x)] = static_cast<uint8_t>(std::clamp(240.0f - depth + ridge + jitter, 0.0f, 255.0f));
+            }
+        const ContactArea area({pixels, {kW, kH}});
+        EXPECT_TRUE(area.Inside(40, 60)) << "depth " << depth;
+        EXPECT_TRUE(area.Inside(72, 60)) << "depth " << depth;  // the last block before the margin
+        EXPECT_FALSE(area.Inside(120, 60)) << "depth " << depth;
+        EXPECT_FALSE(area.Inside(4, 60)) << "depth " << depth;  // the image's own border
+    }
 }
 
 TEST(ReaderFailures, LibfprintErrorsMapToTheReasonsPagesShow) {
