@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
@@ -30,6 +31,10 @@ std::unique_ptr<QChart> NewChart(const std::string& title) {
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
     chart->setTheme(QChart::ChartThemeLight);
+    QFont titleFont = chart->titleFont();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    chart->setTitleFont(titleFont);
     return chart;
 }
 
@@ -104,29 +109,35 @@ QImage RenderChart(const LineChartSpec& wanted, QSize size) {
 
 QImage RenderChart(const BarChartSpec& wanted, QSize size) {
     auto chart = NewChart(wanted.title);
-    auto* bars = new QBarSeries;
+    // Qt draws a horizontal chart's first category at the bottom: it gets them in reverse.
+    auto inOrder = [&wanted](auto values) {
+        if (wanted.horizontal) std::reverse(values.begin(), values.end());
+        return values;
+    };
+    QAbstractBarSeries* bars = wanted.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                                 : new QBarSeries;
     for (const auto& data : wanted.sets) {
         auto* set = new QBarSet(Text(data.name));
-        for (const double value : data.values) set->append(value);
+        for (const double value : inOrder(data.values)) set->append(value);
         bars->append(set);
     }
     chart->addSeries(bars);
     auto* categories = new QBarCategoryAxis;
-    for (const auto& name : wanted.categories) categories->append(Text(name));
+    for (const auto& name : inOrder(wanted.categories)) categories->append(Text(name));
     categories->setTitleText(Text(wanted.categoryTitle));
-    // Many categories: slanted names stay whole.
-    if (wanted.categories.size() > 6) {
+    // Many categories under the bars: slanted names stay whole.
+    if (!wanted.horizontal && wanted.categories.size() > 6) {
         categories->setLabelsAngle(-40);
         QFont small = categories->labelsFont();
         small.setPointSizeF(small.pointSizeF() * 0.85);
         categories->setLabelsFont(small);
     }
-    chart->addAxis(categories, Qt::AlignBottom);
+    chart->addAxis(categories, wanted.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     bars->attachAxis(categories);
-    QAbstractAxis* y = AddAxis(*chart, wanted.y, Qt::AlignLeft);
-    bars->attachAxis(y);
-    ApplyRange(*y, wanted.y);
-    if (!wanted.y.min) y->setMin(0);
+    QAbstractAxis* values = AddAxis(*chart, wanted.y, wanted.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    bars->attachAxis(values);
+    ApplyRange(*values, wanted.y);
+    if (!wanted.y.min) values->setMin(0);
     chart->legend()->setVisible(wanted.sets.size() > 1);
     return Draw(std::move(chart), size);
 }
