@@ -15,6 +15,7 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "report/html.h"
@@ -61,8 +62,19 @@ QAbstractAxis* AddAxis(QChart& chart, const ChartAxis& wanted, Qt::Alignment ali
 void ApplyRange(QAbstractAxis& axis, const ChartAxis& wanted) {
     if (wanted.min) axis.setMin(*wanted.min);
     if (wanted.max) axis.setMax(*wanted.max);
-    if (auto* value = qobject_cast<QValueAxis*>(&axis); value != nullptr && !(wanted.min && wanted.max))
-        value->applyNiceNumbers();
+    auto* value = qobject_cast<QValueAxis*>(&axis);
+    if (value == nullptr) return;
+    if (!(wanted.min && wanted.max)) value->applyNiceNumbers();
+    // An axis labelled with whole numbers gets ticks on whole numbers only: a
+    // short range (three captures) would otherwise show "1 1 2 2 3".
+    if (wanted.labelFormat == "%d" && value->tickCount() > 1) {
+        const double step = (value->max() - value->min()) / (value->tickCount() - 1);
+        if (step != std::floor(step)) {
+            value->setTickType(QValueAxis::TicksDynamic);
+            value->setTickAnchor(std::ceil(value->min()));
+            value->setTickInterval(std::max(1.0, std::ceil(step)));
+        }
+    }
 }
 
 // Draws the chart into a picture: a scene of its own, laid out at once.
