@@ -48,7 +48,7 @@ void ReportFailedCapture(CBasePage& page, CaptureSession& session, const Capture
         page.AppendFailure(Format("GetImage Error !!! ErrorCode= %s, iter= %d\r\n", result.code.c_str(), iteration),
                            result.failureText);
     session.ShowFailure();
-    RecordFailedCapture(page, false, iteration, result.timedOut ? "over time" : result.code);
+    RecordFailedCapture(page, false, iteration, result.timedOut ? "over time" : result.code, result.failureText);
 }
 
 void ReportCapture(CBasePage& page, CaptureSession& session, int32_t iteration, int32_t& fileCounter) {

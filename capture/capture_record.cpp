@@ -21,12 +21,14 @@ void RecordCapture(pages::CBasePage& page, const CaptureSession& session, Captur
     page.State().record.AddCapture(std::move(entry), std::move(thumbnail));
 }
 
-void RecordFailedCapture(pages::CBasePage& page, bool enrollment, std::int32_t iteration, std::string code) {
+void RecordFailedCapture(pages::CBasePage& page, bool enrollment, std::int32_t iteration, std::string code,
+                         std::string_view reason) {
     report::CaptureEntry entry;
     entry.time = report::Clock::now();
     entry.enrollment = enrollment;
     entry.iteration = iteration;
     entry.failure = code.empty() ? std::string("(no code)") : std::move(code);
+    if (!reason.empty()) entry.failure += "; " + std::string(reason);
     page.State().record.AddCapture(std::move(entry));
 }
 

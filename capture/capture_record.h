@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pages {
 class CBasePage;
@@ -26,7 +27,9 @@ struct CaptureFacts {
 // Records the image the session just captured, with its checks (and a small
 // picture of it when it was saved).
 void RecordCapture(pages::CBasePage& page, const CaptureSession& session, CaptureFacts facts);
-// Records a capture that brought no image, with its failure code.
-void RecordFailedCapture(pages::CBasePage& page, bool enrollment, std::int32_t iteration, std::string code);
+// Records a capture that brought no image, with its failure code and the
+// module's words for it (UTF-8; may be empty).
+void RecordFailedCapture(pages::CBasePage& page, bool enrollment, std::int32_t iteration, std::string code,
+                         std::string_view reason);
 
 }  // namespace capture

@@ -73,7 +73,7 @@ bool CaptureAndBuild(CBasePage& page, CaptureSession& session, int32_t type, Att
         const capture::CaptureResult captured = session.Capture();
         if (!captured.ok) {
             page.AppendFailure(Format("GetImage Error !!! ErrorCode= %s\r\n", captured.code.c_str()), captured.failureText);
-            attempt.CaptureFailed(captured.code);
+            attempt.CaptureFailed(captured.code, captured.failureText);
             return false;
         }
         session.PublishFeatures();

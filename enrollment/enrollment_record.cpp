@@ -42,8 +42,8 @@ void AttemptRecord::Captured(const capture::CaptureSession& session, std::int32_
     page_.State().record.AddEnrollmentCapture(kept);
 }
 
-void AttemptRecord::CaptureFailed(const std::string& code) {
-    capture::RecordFailedCapture(page_, true, captures_++, code);
+void AttemptRecord::CaptureFailed(const std::string& code, std::string_view reason) {
+    capture::RecordFailedCapture(page_, true, captures_++, code, reason);
     End(false, "ended by a failed capture: GetImage Error " + code);
 }
 

@@ -32,7 +32,7 @@ public:
 
     // A capture of the attempt (recorded with its checks), and whether its swipe went into a slot.
     void Captured(const capture::CaptureSession& session, std::int32_t verdict, bool kept);
-    void CaptureFailed(const std::string& code);
+    void CaptureFailed(const std::string& code, std::string_view reason);
     void Refused(std::string resultLine, RefusalReason reason);
     void End(bool built, std::string outcome);
 

@@ -24,6 +24,7 @@ void SessionRecord::Reset(Clock::time_point start) {
     timelineSpan_ = 1;
     captures_.clear();
     lastImage_.reset();
+    lastFailure_.reset();
     enrollments_.clear();
     enrollmentsTotal_ = 0;
     identifications_.clear();
@@ -73,7 +74,9 @@ void SessionRecord::AddCapture(CaptureEntry entry, std::optional<Thumbnail> thum
     ++revision_;
     if (!entry.Captured()) {
         ++totals_.failed;
+        lastFailure_ = entry.failure;
     } else {
+        lastFailure_.reset();
         const bool known = entry.verdict >= 0 && entry.verdict < kVerdictKinds;
         ++totals_.verdicts[known ? std::size_t(entry.verdict) : std::size_t(kVerdictKinds)];
         ++totals_.qualitySpread[SpreadBin(entry.checks.quality)];
@@ -152,6 +155,11 @@ void SessionRecord::AddIdentification(Identification identification) {
 std::optional<halvard::quality::ImageChecks> SessionRecord::LastImage() const {
     std::lock_guard lock(mutex_);
     return lastImage_;
+}
+
+std::optional<std::string> SessionRecord::LastFailure() const {
+    std::lock_guard lock(mutex_);
+    return lastFailure_;
 }
 
 std::uint64_t SessionRecord::Revision() const {

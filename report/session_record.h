@@ -131,6 +131,9 @@ public:
     // The checks of the session's last image and a number that changes with
     // every capture recorded (so a view redraws only on news).
     std::optional<halvard::quality::ImageChecks> LastImage() const;
+    // Why the session's last capture brought no image (its failure as
+    // recorded); nothing when it brought one or none was taken.
+    std::optional<std::string> LastFailure() const;
     std::uint64_t Revision() const;
 
     SessionSnapshot Snapshot() const;
@@ -155,6 +158,7 @@ private:
     std::uint64_t timelineSpan_ = 1;  // captures per timeline point
     std::deque<CaptureEntry> captures_;
     std::optional<halvard::quality::ImageChecks> lastImage_;
+    std::optional<std::string> lastFailure_;
     std::deque<EnrollmentAttempt> enrollments_;
     std::uint64_t enrollmentsTotal_ = 0;
     std::deque<Identification> identifications_;

@@ -1,5 +1,7 @@
 #include "report/session_report.h"
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 #include <set>
 #include <span>
@@ -60,18 +62,65 @@ std::vector<std::pair<std::string, std::string>> Facts(const SessionSnapshot& se
     return facts;
 }
 
+// A column of the page's capture table: one column of the CSV, or two of its
+// figures in one cell (width and height, ridge and valley grey) so that the
+// table fits a screen; the CSV keeps one figure per column for spreadsheets.
+struct PageColumn {
+    std::string_view name;
+    std::string_view first;
+    std::string_view second = {};  // empty: a single column
+    std::string_view joiner = {};
+    bool numeric = true;
+};
+
+constexpr std::array<PageColumn, 17> kPageColumns{{
+    {"no.", "no."},
+    {"time", "time", {}, {}, false},
+    {"loop", "loop", {}, {}, false},
+    {"iter", "iter"},
+    {"result", "result", {}, {}, false},
+    {"frames/s", "frames/s"},
+    {"cm/s", "cm/s"},
+    {"size px", "width px", "height px", " x "},
+    {"size mm", "width mm", "height mm", " x "},
+    {"quality", "quality"},
+    {"minutiae", "minutiae"},
+    {"area %", "area %"},
+    {"area mm\u00B2", "area mm2"},
+    {"ridge / valley grey", "ridge grey", "valley grey", " / "},
+    {"clarity", "clarity"},
+    {"defects", "defects", {}, {}, false},
+    {"saved bitmap", "saved bitmap", {}, {}, false},
+}};
+
+std::size_t CsvColumn(std::string_view name) {
+    static const std::vector<std::string> columns = CaptureColumns();
+    return std::size_t(std::find(columns.begin(), columns.end(), name) - columns.begin());
+}
+
+std::string PageCellText(const PageColumn& column, const std::vector<std::string>& cells) {
+    const std::string& first = cells[CsvColumn(column.first)];
+    if (column.second.empty()) return first;
+    const std::string& second = cells[CsvColumn(column.second)];
+    if (first.empty() && second.empty()) return {};
+    return first + std::string(column.joiner) + second;
+}
+
+std::string Day(Clock::time_point time) { return LocalTimeText(time).substr(0, 10); }
+
 HtmlTable CaptureTable(const SessionSnapshot& session, const ReportHeader& header, const ReportPictures& pictures) {
     HtmlTable table;
     table.caption = Caption("Captures", session.captures.size(), session.totals.captures);
-    table.header = CaptureColumns();
+    for (const auto& column : kPageColumns) table.header.emplace_back(column.name);
     table.header.push_back("picture");
     table.emptyText = "no capture in this session";
-    // Every column but time, loop, result, defects and the file name holds a number.
-    const std::set<std::size_t> textColumns{1, 2, 4, 18, 19};
+    // Within one day the time of day will do: the facts above give the date.
+    const bool oneDay = Day(session.start) == Day(session.lastActivity.value_or(session.start));
     for (const auto& entry : session.captures) {
+        std::vector<std::string> cells = CaptureCells(entry, header);
+        if (std::string& time = cells[CsvColumn("time")]; oneDay) time.erase(0, time.find(' ') + 1);
         std::vector<HtmlCell> row;
-        for (auto& text : CaptureCells(entry, header))
-            row.push_back({std::move(text), "", !textColumns.contains(row.size())});
+        for (const auto& column : kPageColumns) row.push_back({PageCellText(column, cells), "", column.numeric});
         HtmlCell picture;
         if (auto found = pictures.thumbnails.find(entry.number); found != pictures.thumbnails.end())
             picture = {"saved image " + entry.savedBitmap, found->second};
@@ -187,12 +236,10 @@ std::string SessionHtml(const SessionSnapshot& session, const ReportHeader& head
         document.Heading("Charts");
         document.Figures(pictures.charts);
     }
-    document.Heading("Captures");
-    if (!csvFileName.empty()) document.Paragraph("The same table as CSV: " + csvFileName);
+    // Each table's caption is its heading.
     document.Table(CaptureTable(session, header, pictures));
-    document.Heading("Enrollment");
+    if (!csvFileName.empty()) document.Paragraph("The same table as CSV, one figure per column: " + csvFileName);
     document.Table(EnrollmentTable(session));
-    document.Heading("Identification");
     document.Table(IdentificationTable(session));
     return document.Html();
 }

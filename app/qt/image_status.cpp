@@ -100,6 +100,12 @@ void ImageStatus::ShowLastImageOf(const report::SessionRecord* record) {
     shown_ = record;
     revision_ = revision;
     showing_ = true;
+    // A failed capture leaves the page's picture blank: the line says so
+    // rather than describe an image no longer shown.
+    if (const auto failure = record != nullptr ? record->LastFailure() : std::nullopt) {
+        SetText(QStringLiteral("Last capture failed: ") + QString::fromStdString(*failure));
+        return;
+    }
     const auto checks = record != nullptr ? record->LastImage() : std::nullopt;
     SetText(checks ? QString::fromStdString(halvard::quality::StatusText(*checks)) : kNoImage);
 }

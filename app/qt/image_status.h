@@ -1,5 +1,6 @@
 // The main window's status bar line: the current page's last image as its
-// checks describe it ("256 x 360 px · quality 78 · ..."). Screen readers find
+// checks describe it ("256 x 360 px · quality 78 · ..."), or the failure of
+// its last capture when that brought no image. Screen readers find
 // it by its name, "Last image", with the line as its value and text.
 //
 // It draws its line itself at a fixed height and never asks the window for a

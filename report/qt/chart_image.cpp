@@ -8,12 +8,14 @@
 #include <QFont>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QHorizontalBarSeries>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
 #include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "report/html.h"
@@ -30,6 +32,10 @@ std::unique_ptr<QChart> NewChart(const std::string& title) {
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
     chart->setTheme(QChart::ChartThemeLight);
+    QFont titleFont = chart->titleFont();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    chart->setTitleFont(titleFont);
     return chart;
 }
 
@@ -56,8 +62,19 @@ QAbstractAxis* AddAxis(QChart& chart, const ChartAxis& wanted, Qt::Alignment ali
 void ApplyRange(QAbstractAxis& axis, const ChartAxis& wanted) {
     if (wanted.min) axis.setMin(*wanted.min);
     if (wanted.max) axis.setMax(*wanted.max);
-    if (auto* value = qobject_cast<QValueAxis*>(&axis); value != nullptr && !(wanted.min && wanted.max))
-        value->applyNiceNumbers();
+    auto* value = qobject_cast<QValueAxis*>(&axis);
+    if (value == nullptr) return;
+    if (!(wanted.min && wanted.max)) value->applyNiceNumbers();
+    // An axis labelled with whole numbers gets ticks on whole numbers only: a
+    // short range (three captures) would otherwise show "1 1 2 2 3".
+    if (wanted.labelFormat == "%d" && value->tickCount() > 1) {
+        const double step = (value->max() - value->min()) / (value->tickCount() - 1);
+        if (step != std::floor(step)) {
+            value->setTickType(QValueAxis::TicksDynamic);
+            value->setTickAnchor(std::ceil(value->min()));
+            value->setTickInterval(std::max(1.0, std::ceil(step)));
+        }
+    }
 }
 
 // Draws the chart into a picture: a scene of its own, laid out at once.
@@ -104,29 +121,35 @@ QImage RenderChart(const LineChartSpec& wanted, QSize size) {
 
 QImage RenderChart(const BarChartSpec& wanted, QSize size) {
     auto chart = NewChart(wanted.title);
-    auto* bars = new QBarSeries;
+    // Qt draws a horizontal chart's first category at the bottom: it gets them in reverse.
+    auto inOrder = [&wanted](auto values) {
+        if (wanted.horizontal) std::reverse(values.begin(), values.end());
+        return values;
+    };
+    QAbstractBarSeries* bars = wanted.horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                                 : new QBarSeries;
     for (const auto& data : wanted.sets) {
         auto* set = new QBarSet(Text(data.name));
-        for (const double value : data.values) set->append(value);
+        for (const double value : inOrder(data.values)) set->append(value);
         bars->append(set);
     }
     chart->addSeries(bars);
     auto* categories = new QBarCategoryAxis;
-    for (const auto& name : wanted.categories) categories->append(Text(name));
+    for (const auto& name : inOrder(wanted.categories)) categories->append(Text(name));
     categories->setTitleText(Text(wanted.categoryTitle));
-    // Many categories: slanted names stay whole.
-    if (wanted.categories.size() > 6) {
+    // Many categories under the bars: slanted names stay whole.
+    if (!wanted.horizontal && wanted.categories.size() > 6) {
         categories->setLabelsAngle(-40);
         QFont small = categories->labelsFont();
         small.setPointSizeF(small.pointSizeF() * 0.85);
         categories->setLabelsFont(small);
     }
-    chart->addAxis(categories, Qt::AlignBottom);
+    chart->addAxis(categories, wanted.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     bars->attachAxis(categories);
-    QAbstractAxis* y = AddAxis(*chart, wanted.y, Qt::AlignLeft);
-    bars->attachAxis(y);
-    ApplyRange(*y, wanted.y);
-    if (!wanted.y.min) y->setMin(0);
+    QAbstractAxis* values = AddAxis(*chart, wanted.y, wanted.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    bars->attachAxis(values);
+    ApplyRange(*values, wanted.y);
+    if (!wanted.y.min) values->setMin(0);
     chart->legend()->setVisible(wanted.sets.size() > 1);
     return Draw(std::move(chart), size);
 }

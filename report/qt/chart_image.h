@@ -14,7 +14,8 @@
 
 namespace report::qt {
 
-inline constexpr QSize kChartSize{640, 360};
+// Two side by side fit a report read on a screen 1280 pixels wide.
+inline constexpr QSize kChartSize{600, 340};
 
 struct ChartAxis {
     std::string title;
@@ -46,6 +47,9 @@ struct BarChartSpec {
     std::vector<BarSet> sets;
     std::string categoryTitle;
     ChartAxis y;
+    // Bars across, the categories down the left in their order from the top:
+    // room for long category names, each shown whole.
+    bool horizontal = false;
 };
 
 // The chart drawn on white at size (device pixel ratio 1), without animation.

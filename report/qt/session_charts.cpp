@@ -18,14 +18,20 @@ HtmlFigure Figure(const QImage& image, std::string alt, std::string caption) {
     return {PngDataUri(image), std::move(alt), std::move(caption)};
 }
 
+// Under a chart over the session once its points stand for several captures each.
+std::string MergedNote(const SessionSnapshot& session) {
+    if (session.timeline.size() < 2) return {};
+    const std::uint64_t span = session.timeline[1].firstNumber - session.timeline[0].firstNumber;
+    return span > 1 ? "Each point is the mean of " + std::to_string(span) + " neighbouring captures." : std::string();
+}
+
 HtmlFigure QualityOverTime(const SessionSnapshot& session) {
     std::vector<std::pair<double, double>> points;
     for (const auto& p : session.timeline)
         if (p.images > 0) points.emplace_back(double(p.firstNumber), p.qualitySum / double(p.images));
     LineChartSpec chart{"Quality over the session", {"capture", false, std::nullopt, std::nullopt, "%d"}, {"quality (0 to 100)", false, 0.0, 100.0, "%d"}, {}};
     chart.series.push_back(Series("quality", std::move(points)));
-    return Figure(RenderChart(chart), "Chart: quality of each image over the session",
-                  "Quality over the session (means of neighbouring captures in a long session)");
+    return Figure(RenderChart(chart), "Chart: quality of each image over the session", MergedNote(session));
 }
 
 HtmlFigure FrameRateOverTime(const SessionSnapshot& session) {
@@ -34,12 +40,13 @@ HtmlFigure FrameRateOverTime(const SessionSnapshot& session) {
         if (p.frameRates > 0) points.emplace_back(double(p.firstNumber), p.frameRateSum / double(p.frameRates));
     LineChartSpec chart{"Frame rate over the session", {"capture", false, std::nullopt, std::nullopt, "%d"}, {"frames/s", false, 0.0, std::nullopt, "%d"}, {}};
     chart.series.push_back(Series("frame rate", std::move(points)));
-    return Figure(RenderChart(chart), "Chart: frame rate of each capture over the session", "Frame rate over the session");
+    return Figure(RenderChart(chart), "Chart: frame rate of each capture over the session", MergedNote(session));
 }
 
 HtmlFigure VerdictCounts(const SessionSnapshot& session, const ReportHeader& header) {
     BarChartSpec chart;
     chart.title = "Verdicts";
+    chart.horizontal = true;
     chart.y = {"captures", false, 0.0, std::nullopt, "%d"};
     BarSet counts{"captures", {}};
     for (int v = 0; v < kVerdictKinds; ++v) {
@@ -52,7 +59,7 @@ HtmlFigure VerdictCounts(const SessionSnapshot& session, const ReportHeader& hea
     chart.categories.push_back("failed");
     counts.values.push_back(double(session.totals.failed));
     chart.sets.push_back(std::move(counts));
-    return Figure(RenderChart(chart), "Chart: number of captures for each verdict", "Verdict counts");
+    return Figure(RenderChart(chart), "Chart: number of captures for each verdict", "");
 }
 
 HtmlFigure QualitySpread(const SessionSnapshot& session) {
@@ -66,7 +73,7 @@ HtmlFigure QualitySpread(const SessionSnapshot& session) {
         counts.values.push_back(double(session.totals.qualitySpread[bin]));
     }
     chart.sets.push_back(std::move(counts));
-    return Figure(RenderChart(chart), "Chart: number of images in each band of quality", "Quality spread");
+    return Figure(RenderChart(chart), "Chart: number of images in each band of quality", "");
 }
 
 std::string ThumbnailUri(const Thumbnail& thumbnail) {

@@ -188,7 +188,7 @@ def case_save_report_from_the_keyboard_opens_in_a_browser(app):
         raise Failure(f"the capture table has {len(rows)} rows, the log {captures} captures")
     charts = [i for i in facts["images"] if i["alt"].startswith("Chart:")]
     pictures = [i for i in facts["images"] if i["alt"].startswith("saved image ")]
-    if len(charts) != 4 or any(c["width"] != 640 or c["height"] != 360 for c in charts):
+    if len(charts) != 4 or any(c["width"] != 600 or c["height"] != 340 for c in charts):
         raise Failure(f"the charts as the browser decoded them: {charts}")
     # Pictures of the latest 100 saved images are kept.
     if saved == 0 or len(pictures) != min(saved, 100) or any(p["width"] == 0 or p["height"] == 0 for p in pictures):

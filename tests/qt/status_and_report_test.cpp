@@ -83,6 +83,14 @@ TEST(StatusBar, ShowsTheCurrentPagesLastImageForTheEyeAndForScreenReaders) {
     ASSERT_NE(accessible->textInterface(), nullptr);
     EXPECT_EQ(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()), line);
 
+    // A capture that brings no image blanks the page's picture: the line says why, until the next image.
+    report::CaptureEntry failed;
+    failed.failure = "0xA0070601(-1537); transfer timed out";
+    std::thread([&] { w.Record(1).AddCapture(failed); }).join();
+    EXPECT_TRUE(w.WaitForStatus("Last capture failed: 0xA0070601(-1537); transfer timed out")) << w.StatusLine().toStdString();
+    std::thread([&] { w.Record(1).AddCapture(entry); }).join();
+    ASSERT_TRUE(w.WaitForStatus(line)) << w.StatusLine().toStdString();
+
     // It follows the tab: the HT420 page has no image yet, and back again.
     w.sheet->Tabs()->setCurrentIndex(0);
     EXPECT_EQ(w.StatusLine(), "No image yet");

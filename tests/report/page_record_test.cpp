@@ -24,6 +24,7 @@ TEST(PageRecord, TheCaptureLoopRecordsEveryCaptureWithItsChecksVerdictAndFile) {
     auto script = InstallCaptureScript(f);
     script->verdicts = {0, 1, 0};
     script->failures[3] = loop_testing::kCaptureFailure;
+    f.fake.lastErrorText = "transfer timed out";  // the module's words for a failure
     script->blockFrom = 5;
     f.Type(IDC_FINGERID, "5");
     f.page->Wnd().CheckDlgButton(IDC_SAVE_IMAGE, 1);
@@ -48,7 +49,7 @@ TEST(PageRecord, TheCaptureLoopRecordsEveryCaptureWithItsChecksVerdictAndFile) {
     EXPECT_GT(first.checks.widthMm, 0.0);
     EXPECT_EQ(s.captures[1].verdict, 1);
     EXPECT_TRUE(s.captures[1].savedBitmap.empty());  // only normal captures are saved
-    EXPECT_EQ(s.captures[2].failure, "0x80000BBB(-3003)");
+    EXPECT_EQ(s.captures[2].failure, "0x80000BBB(-3003); transfer timed out");
     EXPECT_EQ(s.captures[3].savedBitmap, "0006.bmp");
     EXPECT_FALSE(s.captures[4].Captured());  // ended by Abort
     EXPECT_EQ(s.totals.saved, 2u);

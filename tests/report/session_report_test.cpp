@@ -70,6 +70,8 @@ TEST(SessionReport, HtmlHoldsFactsTablesAndPicturesOfTheSession) {
          {"<dd>simulated sensor</dd>", "<dd>KV560</dd>", "<dd>3 (2 with an image, 1 failed, 1 saved)</dd>",
           "<td>Normal state</td>", "<td>too fast</td>", "<td>failed: 0xFFFFF9F2(-1550)</td>",
           "<td class=\"n\">78</td>", "<td>stuck rows 3</td>", "<td>0005.bmp</td>",
+          // pairs the CSV keeps in two columns share a cell, so that the table fits a screen
+          "<th>size px</th>", "<td class=\"n\">256 x 360</td>", "<td class=\"n\">60 / 200</td>",
           "<img src=\"data:image/png;base64,VEhVTUI=\" alt=\"saved image 0005.bmp\">",
           "<img src=\"data:image/png;base64,Q0hBUlQ=\" alt=\"quality over the session\">",
           "EnrollType= 23, Ret= 0xFFFFF9F9(-1543) (the captures do not agree)",
