@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,6 +215,13 @@ TEST_F(ReplayTest, ACaptureAfterTheRecordedTrafficEndsEndsWithoutHanging) {
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - openFrom).count()));
 }
 
+// The recordings whose drivers hand out images flagged as partial (swipe
+// readers whose strips are assembled into one picture).
+bool IsMarkedPartialByItsDriver(const std::string& recording) {
+    static const std::set<std::string> partial{"aes2501", "egis0570", "elan", "elan-cobo", "elanspi", "upektc_img"};
+    return partial.contains(recording);
+}
+
 TEST_F(ReplayTest, TheMinutiaeCoincideWithThoseOfTheImageFedUprightToTheVirtualDevice) {
     ASSERT_TRUE(State().replayedFeatures);
     ASSERT_GE(State().virtualIndex, 0);
@@ -229,7 +237,14 @@ TEST_F(ReplayTest, TheMinutiaeCoincideWithThoseOfTheImageFedUprightToTheVirtualD
     ASSERT_TRUE(fed);
 
     const FeatureSet& replayed = *State().replayedFeatures;
-    EXPECT_EQ(replayed.minutiae.size(), fed->minutiae.size());
+    // Swipe readers' drivers mark their assembled images as partial, and
+    // libfprint's detector then drops the minutiae on the print's perimeter;
+    // the virtual device does not, so it may find more there. Every minutia
+    // the module reports must still be one of those found upright.
+    if (IsMarkedPartialByItsDriver(Recording().filename().string()))
+        EXPECT_LE(replayed.minutiae.size(), fed->minutiae.size());
+    else
+        EXPECT_EQ(replayed.minutiae.size(), fed->minutiae.size());
     size_t unmatched = 0;
     float worstOffset = 0, worstTurn = 0;
     for (const auto& m : replayed.minutiae) {
