@@ -82,6 +82,7 @@ struct Reader::PendingCapture {
 Reader::Reader() = default;
 
 Reader::~Reader() {
+    if (std::exchange(openQueued_, false)) NotifyOpenWaiters(ReaderFailure{HSR_NoDevice, "the module is shutting down"});
     Forget();
     // libfprint calls back into this object until its open and close calls are done.
     IterateUntil([this] { return !opening_ && closing_ == 0; });
@@ -98,7 +99,9 @@ void Reader::OnClosed(GObject* source, GAsyncResult* result, gpointer data) {
     // A removed device closes with "removed"; it is closed all the same.
     if (!fp_device_close_finish(FP_DEVICE(source), result, &error)) g_error_free(error);
     g_object_unref(source);
-    --static_cast<Reader*>(data)->closing_;
+    auto* self = static_cast<Reader*>(data);
+    --self->closing_;
+    if (self->closing_ == 0 && std::exchange(self->openQueued_, false)) self->StartOpen();
 }
 
 FpContext* Reader::Context() {
@@ -187,7 +190,30 @@ void Reader::Open(std::function<void(std::optional<ReaderFailure>)> done) {
     openWaiters_.push_back(std::move(done));
     if (opening_) return;
     opening_ = true;
+    // libfprint refuses to open a device whose close it has not finished
+    // ("already opened"), as after a given-up capture: the open then starts
+    // once that close is done.
+    if (closing_ > 0) {
+        openQueued_ = true;
+        return;
+    }
+    StartOpen();
+}
+
+void Reader::StartOpen() {
+    FpDevice* device = SelectedDevice();
+    if (!device || IsRemoved(device)) {
+        NotifyOpenWaiters(ReaderFailure{HSR_NoDevice, "no fingerprint reader that can capture images"});
+        return;
+    }
     fp_device_open(device, nullptr, &Reader::OnOpened, this);
+}
+
+void Reader::NotifyOpenWaiters(std::optional<ReaderFailure> failure) {
+    opening_ = false;
+    auto waiters = std::move(openWaiters_);
+    openWaiters_.clear();
+    for (auto& waiter : waiters) waiter(failure);
 }
 
 void Reader::OnOpened(GObject* source, GAsyncResult* result, gpointer data) {
@@ -209,9 +235,7 @@ void Reader::OnOpened(GObject* source, GAsyncResult* result, gpointer data) {
         self->open_ = true;
         self->removedHandler_ = g_signal_connect(source, "removed", G_CALLBACK(&Reader::OnRemoved), self);
     }
-    auto waiters = std::move(self->openWaiters_);
-    self->openWaiters_.clear();
-    for (auto& waiter : waiters) waiter(failure);
+    self->NotifyOpenWaiters(std::move(failure));
 }
 
 void Reader::OnRemoved(FpDevice* device, gpointer data) {

@@ -81,6 +81,8 @@ private:
     FpDevice* SelectedDevice();
     void Forget();  // drops the device (closing it when open)
     void CloseAndRelease(FpDevice* device);  // takes over the caller's reference
+    void StartOpen();  // opens the selected device for the waiting callers
+    void NotifyOpenWaiters(std::optional<ReaderFailure> failure);
     void FinishCapture(CaptureOutcome outcome);
     bool HeldByAbandonedCapture(FpDevice* device) const;
 
@@ -99,6 +101,7 @@ private:
     std::vector<std::function<void(std::optional<ReaderFailure>)>> openWaiters_;
     bool opening_ = false;
     int closing_ = 0;  // closes libfprint has not finished
+    bool openQueued_ = false;  // an open waits for those closes to finish
     std::unique_ptr<PendingCapture> capture_;
     std::unique_ptr<PendingCapture> abandoned_;  // cancelled, not ended by libfprint
 };
