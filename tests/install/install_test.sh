@@ -65,21 +65,37 @@ done
 [[ $("$prefix/bin/halvard-eval" --version) == "halvard-eval 1.1" ]] || fail "halvard-eval --version"
 
 step "the installed window on a virtual X server"
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and names it once it takes connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display
+for _ in $(seq 300); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
 (cd "$work" && HALVARD_SIM_CONTROL=off exec "$prefix/bin/halvard") &
 app=$!
 pids+=($app)
-window() {  # the first visible window of that name, waiting for it
-  local ids
-  ids=$(timeout 20 xdotool search --sync --onlyvisible --name "$1") && echo "${ids%%$'\n'*}"
+window() {  # the first visible window of that name, waiting up to 20 s for it
+  # A search ends with an X error when a window it looks at vanishes (as
+  # windows do while the application starts): it is simply tried again.
+  local ids deadline=$((SECONDS + 20))
+  while ((SECONDS < deadline)); do
+    ids=$(xdotool search --onlyvisible --name "$1" 2>/dev/null) && [[ -n $ids ]] && {
+      echo "${ids%%$'\n'*}"
+      return 0
+    }
+    sleep 0.1
+  done
+  return 1
 }
-start=$(window "Corvane Fingerprint Sensor UT Tool") || fail "no start-up dialog"
-xdotool key --window "$start" Return
-main=$(window "Corvane Fingerprint Sensor USB Device UnitTest Tool") || fail "no main window"
+# Return chooses the start-up dialog's default; a window that vanished before
+# the key reached it is looked up again.
+main=
+for _ in 1 2 3 4 5; do
+  start=$(window "Corvane Fingerprint Sensor UT Tool") || fail "no start-up dialog"
+  xdotool key --window "$start" Return 2>/dev/null || { sleep 0.2; continue; }
+  main=$(window "Corvane Fingerprint Sensor USB Device UnitTest Tool") && break
+done
+[[ -n $main ]] || fail "no main window"
 has_icon() { [[ $(xprop -id "$main" _NET_WM_ICON 2>/dev/null) == *"Icon (16 x 16)"* ]]; }
 for _ in $(seq 50); do has_icon && break; sleep 0.1; done
 has_icon || fail "the main window has no icon"
