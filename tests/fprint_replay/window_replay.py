@@ -27,8 +27,10 @@ from window_end_to_end import read_bitmap  # noqa: E402
 FRAME = (384, 512)
 CAPTURE_SECONDS = 30
 ABORT_SECONDS = 1.0
-# What the bus adds to a state change seen from here (polling, round trips).
-BUS_ALLOWANCE = 0.5
+# What the bus adds to a state change seen from here (polling, round trips),
+# with the other tests of the run sharing the two cores; a reader that holds
+# the page, as before, takes its whole capture time-out.
+BUS_ALLOWANCE = 1.5
 
 
 def read_png_grey(path):
