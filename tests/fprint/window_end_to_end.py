@@ -108,16 +108,20 @@ def read_bitmap(path):
 
 # ---- the case ----------------------------------------------------------------------------
 
-def case_capture_save_enroll_identify(app):
+def open_kv560_saving_images(app):
+    """Starts the window on the KV560 page over the reader and ticks "Save Image"."""
     app.start(page_radio="KV560")
     app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version" in log)
     if "not found" in app.log_text():
         raise Failure(f"the page found no reader:\n{app.log_text()[-400:]}")
-
-    # One capture, shown in the log and saved as 0000.bmp at the frame's size.
     save = app.find("check box", "Save Image")
     action(save, "Toggle")
     wait_for("'Save Image' to be shown checked", lambda: states(save).contains(pyatspi.STATE_CHECKED))
+
+
+def case_capture_save_enroll_identify(app):
+    open_kv560_saving_images(app)
+    # One capture, shown in the log and saved as 0000.bmp at the frame's size.
     run_captures(app, "GetImage", f"Image Width = {FRAME[0]}, Image Height = {FRAME[1]}",
                  [(ENROLLED_FINGER, 0)])
     if not GOOD_CAPTURE.search(app.log_text()):

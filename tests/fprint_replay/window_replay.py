@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "fprint"))
 import pyatspi  # noqa: E402
 
 from bus_app import App, Failure, action, cases_of, run_suite, showing, states, wait_for  # noqa: E402
-from window_end_to_end import read_bitmap  # noqa: E402
+from window_end_to_end import open_kv560_saving_images, read_bitmap  # noqa: E402
 
 FRAME = (384, 512)
 CAPTURE_SECONDS = 30
@@ -105,14 +105,7 @@ def idle(app):
 
 
 def case_save_abort_exit(app):
-    app.start(page_radio="KV560")
-    app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version" in log)
-    if "not found" in app.log_text():
-        raise Failure(f"the page found no reader:\n{app.log_text()[-400:]}")
-
-    save = app.find("check box", "Save Image")
-    action(save, "Toggle")
-    wait_for("'Save Image' to be shown checked", lambda: states(save).contains(pyatspi.STATE_CHECKED))
+    open_kv560_saving_images(app)
     press(app, "GetImage")
     saved = os.path.join(app.folder, "0000.bmp")
     wait_for("the recorded capture to be saved as 0000.bmp", lambda: os.path.exists(saved), CAPTURE_SECONDS)
