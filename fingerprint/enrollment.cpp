@@ -23,8 +23,15 @@ EnrollOutcome CreateEnrollmentTemplate(const std::array<std::span<const uint8_t>
         if (agree(0, 1) >= 0) out.templ = MergeIntoTemplate(*sets[0], {&*sets[1]}, frame);
     } else {
         const std::array<int, 3> pair = {agree(0, 1), agree(0, 2), agree(1, 2)};
-        if (pair[0] >= 0 && pair[1] >= 0 && pair[2] >= 0) {
-            out.templ = MergeIntoTemplate(*sets[0], {&*sets[1], &*sets[2]}, frame);
+        const int agreeing = (pair[0] >= 0) + (pair[1] >= 0) + (pair[2] >= 0);
+        if (agreeing >= 2) {
+            // Two captures that each agree with a third are that finger too,
+            // even where they overlap too little to agree with each other
+            // (two placements off to either side). The one that agrees with
+            // both is the base: the merge aligns each capture with it.
+            const size_t base = pair[0] >= 0 && pair[1] >= 0 ? 0 : pair[0] >= 0 ? 1 : 2;
+            const size_t first = base == 0 ? 1 : 0, second = base == 2 ? 1 : 2;
+            out.templ = MergeIntoTemplate(*sets[base], {&*sets[first], &*sets[second]}, frame);
         } else if (pair[0] >= 0 || pair[1] >= 0 || pair[2] >= 0) {
             // The odd capture is the one with the weakest agreement with the others.
             const std::array<int, 3> standing = {pair[0] + pair[1], pair[0] + pair[2], pair[1] + pair[2]};

@@ -15,7 +15,7 @@ namespace halvard::fingerprint {
 // How an enrollment treats its captures (the sensor's enrollment type).
 enum class EnrollType : int32_t {
     Rolling = 22,        // a capture that does not fit: the oldest is dropped, start over otherwise
-    ThreeCaptures = 23,  // all three must agree; the odd one is named
+    ThreeCaptures = 23,  // all three must agree (two may agree through the third); the odd one is named
     TwoCaptures = 24,    // the first two must agree; the third slot repeats the second
 };
 

@@ -1,10 +1,14 @@
 #include "matcher.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <numbers>
+#include <optional>
+#include <tuple>
+
+#include "alignment_votes.h"
+#include "centred_minutia.h"
+#include "seen_area.h"
 
 namespace halvard::fingerprint {
 namespace {
@@ -12,132 +16,100 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDeg = kPi / 180.0f;
 
-// Hough space: rotations every 3 degrees within +-33, translations in 8-pixel
-// cells within +-176 pixels.
-constexpr int kRotSteps = 23;
-constexpr float kRotStep = 3.0f * kDeg;
-constexpr float kRotMin = -33.0f * kDeg;
-constexpr float kVoteSpread = 9.0f * kDeg;  // a pair votes for rotations this close to its own
-constexpr int kCell = 8;
-constexpr int kCells = 44;
-constexpr int kCellOffset = kCells / 2;
-
 constexpr float kPairDistance = 9.0f;
 constexpr float kPairDirection = 22.0f * kDeg;
-constexpr float kOverlapMargin = 8.0f;
+// Two impressions of a finger differ in size by a few per cent (pressure,
+// skin stretch): the refinement may scale within these bounds.
+constexpr float kMaxScaleChange = 0.06f;
 // The score counts at most this many minutiae on each side. A large real print
 // holds many minutiae its detector finds in one impression only, which would
-// hold its genuine scores below the threshold however many pairs agree; with
-// the cap an impostor still needs 27 pairs to reach the threshold. (At 40, two
-// of 66 impostor pairs of rendered fingers read through libfprint reached it.)
+// hold its genuine scores below the threshold however many pairs agree.
 constexpr int kCountedMinutiae = 60;
+// ... and at least this many (or all the side has): an alignment that lets
+// the two prints barely overlap leaves few minutiae in the shared area, and a
+// handful of chance pairs there would otherwise score high.
+constexpr int kLeastCountedMinutiae = 25;
+// A pair counts by how well it agrees: a chance pair lies anywhere within the
+// pairing tolerances, a pair of one minutia seen twice lies close, both in
+// place and in direction.
+constexpr float kPlaceSpread = 7.0f;
+constexpr float kDirectionSpread = 12.0f * kDeg;
+// The mean weight of the pairs of two impressions of one finger: dividing by
+// it keeps genuine scores where counting pairs alone put them.
+constexpr double kTypicalPairWeight = 0.683;
 
-struct Point {
-    float x, y, dir;
-};
-
-std::vector<Point> Centred(const FeatureSet& s, ImageSize frame) {
-    std::vector<Point> pts;
-    pts.reserve(s.minutiae.size());
-    for (const Minutia& m : s.minutiae) pts.push_back({m.x - frame.CentreX(), m.y - frame.CentreY(), m.direction});
-    return pts;
-}
-
-// The area a feature set was seen in, as far as its minutiae show it: their
-// convex hull, widened by kOverlapMargin. A reader's image rarely covers the
-// whole frame (narrow swipes, partial contact, a turned finger), so only the
-// part where minutiae were found can tell whether a minutia should be there.
-class SeenArea {
-public:
-    explicit SeenArea(const std::vector<Point>& pts) {
-        std::vector<std::pair<float, float>> p;
-        p.reserve(pts.size());
-        for (const Point& q : pts) p.emplace_back(q.x, q.y);
-        std::sort(p.begin(), p.end());
-        p.erase(std::unique(p.begin(), p.end()), p.end());
-        if (p.size() < 3) {
-            hull_ = p;
-            return;
-        }
-        // Andrew's monotone chain, counter-clockwise in (x, y).
-        std::vector<std::pair<float, float>> h(2 * p.size());
-        size_t k = 0;
-        const auto cross = [](const auto& o, const auto& a, const auto& b) {
-            return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
-        };
-        for (size_t i = 0; i < p.size(); ++i) {
-            while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
-            h[k++] = p[i];
-        }
-        for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
-            while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
-            h[k++] = p[i - 1];
-        }
-        h.resize(k - 1);
-        hull_ = std::move(h);
-        for (size_t i = 0; i < hull_.size(); ++i) {
-            const auto& a = hull_[i];
-            const auto& b = hull_[(i + 1) % hull_.size()];
-            edgeLength_.push_back(std::hypot(b.first - a.first, b.second - a.second));
-        }
-    }
-
-    bool Contains(float x, float y) const {
-        if (hull_.size() < 3) {
-            for (const auto& [hx, hy] : hull_)
-                if (std::hypot(x - hx, y - hy) <= kOverlapMargin) return true;
-            return false;
-        }
-        for (size_t i = 0; i < hull_.size(); ++i) {
-            const auto& a = hull_[i];
-            const auto& b = hull_[(i + 1) % hull_.size()];
-            const float c = (b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first);
-            if (c < -kOverlapMargin * edgeLength_[i]) return false;  // farther than the margin outside this edge
-        }
-        return true;
-    }
-
-private:
-    std::vector<std::pair<float, float>> hull_;
-    std::vector<float> edgeLength_;
-};
+using Point = CentredMinutia;
 
 struct Transform {
-    float c = 1, s = 0, tx = 0, ty = 0, rot = 0;
+    float c = 1, s = 0, tx = 0, ty = 0, rot = 0, scale = 1;  // c and s include the scale
     void Apply(const Point& p, float& x, float& y) const {
         x = c * p.x - s * p.y + tx;
         y = s * p.x + c * p.y + ty;
     }
 };
 
-Transform MakeTransform(float rot, float tx, float ty) {
-    return Transform{std::cos(rot), std::sin(rot), tx, ty, rot};
+Transform MakeTransform(float rot, float tx, float ty, float scale = 1) {
+    return Transform{scale * std::cos(rot), scale * std::sin(rot), tx, ty, rot, scale};
 }
 
+Transform Inverse(const Transform& t) {
+    Transform inv = MakeTransform(-t.rot, 0, 0, 1 / t.scale);
+    inv.tx = -(inv.c * t.tx - inv.s * t.ty);
+    inv.ty = -(inv.s * t.tx + inv.c * t.ty);
+    return inv;
+}
+
+// The reference side ordered by x, so that pairing looks only at the
+// minutiae within reach of each probe minutia.
+class ReferenceByX {
+public:
+    explicit ReferenceByX(const std::vector<Point>& points) : points_(points), order_(points.size()) {
+        for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
+        std::sort(order_.begin(), order_.end(), [&](int l, int r) { return points[static_cast<size_t>(l)].x < points[static_cast<size_t>(r)].x; });
+        xs_.reserve(order_.size());
+        for (int i : order_) xs_.push_back(points[static_cast<size_t>(i)].x);
+    }
+    // Calls f(index) for every point with x in [x - reach, x + reach].
+    template <typename F>
+    void Within(float x, float reach, F&& f) const {
+        for (auto it = std::lower_bound(xs_.begin(), xs_.end(), x - reach); it != xs_.end() && *it <= x + reach; ++it)
+            f(order_[static_cast<size_t>(it - xs_.begin())]);
+    }
+    const std::vector<Point>& Points() const { return points_; }
+
+private:
+    const std::vector<Point>& points_;
+    std::vector<int> order_;
+    std::vector<float> xs_;
+};
+
+using Pairs = std::vector<std::pair<int, int>>;
+
 // One-to-one pairing under a transform, greedy by distance.
-std::vector<std::pair<int, int>> PairUp(const std::vector<Point>& a, const std::vector<Point>& b, const Transform& t, float maxDist) {
+Pairs PairUp(const std::vector<Point>& a, const ReferenceByX& ref, const Transform& t, float maxDist) {
     struct Candidate {
         float d2;
         int i, j;
     };
-    std::vector<Candidate> cands;
-    cands.reserve(a.size() * 2);
+    const std::vector<Point>& b = ref.Points();
+    static thread_local std::vector<Candidate> cands;
+    cands.clear();
     const float max2 = maxDist * maxDist;
     for (size_t i = 0; i < a.size(); ++i) {
         float x, y;
         t.Apply(a[i], x, y);
         const float dir = a[i].dir + t.rot;
-        for (size_t j = 0; j < b.size(); ++j) {
-            const float dx = x - b[j].x, dy = y - b[j].y;
+        ref.Within(x, maxDist, [&](int j) {
+            const Point& q = b[static_cast<size_t>(j)];
+            const float dx = x - q.x, dy = y - q.y;
             const float d2 = dx * dx + dy * dy;
-            if (d2 > max2) continue;
-            if (std::fabs(WrapAngle(dir - b[j].dir)) > kPairDirection) continue;
-            cands.push_back({d2, static_cast<int>(i), static_cast<int>(j)});
-        }
+            if (d2 > max2 || std::fabs(WrapAngle(dir - q.dir)) > kPairDirection) return;
+            cands.push_back({d2, static_cast<int>(i), j});
+        });
     }
     std::sort(cands.begin(), cands.end(), [](const Candidate& l, const Candidate& r) { return l.d2 < r.d2; });
     std::vector<uint8_t> usedA(a.size(), 0), usedB(b.size(), 0);
-    std::vector<std::pair<int, int>> pairs;
+    Pairs pairs;
     for (const Candidate& c : cands) {
         if (usedA[static_cast<size_t>(c.i)] || usedB[static_cast<size_t>(c.j)]) continue;
         usedA[static_cast<size_t>(c.i)] = usedB[static_cast<size_t>(c.j)] = 1;
@@ -146,8 +118,9 @@ std::vector<std::pair<int, int>> PairUp(const std::vector<Point>& a, const std::
     return pairs;
 }
 
-// Least-squares rigid transform of the paired points.
-Transform Refine(const std::vector<Point>& a, const std::vector<Point>& b, const std::vector<std::pair<int, int>>& pairs, const Transform& fallback) {
+// Least-squares similarity transform of the paired points, its scale held
+// within kMaxScaleChange.
+Transform Refine(const std::vector<Point>& a, const std::vector<Point>& b, const Pairs& pairs, const Transform& fallback) {
     if (pairs.size() < 3) return fallback;
     float ax = 0, ay = 0, bx = 0, by = 0;
     for (auto [i, j] : pairs) {
@@ -156,112 +129,115 @@ Transform Refine(const std::vector<Point>& a, const std::vector<Point>& b, const
     }
     const float n = static_cast<float>(pairs.size());
     ax /= n; ay /= n; bx /= n; by /= n;
-    float dot = 0, cross = 0;
+    float dot = 0, cross = 0, spread = 0;
     for (auto [i, j] : pairs) {
         const float px = a[static_cast<size_t>(i)].x - ax, py = a[static_cast<size_t>(i)].y - ay;
         const float qx = b[static_cast<size_t>(j)].x - bx, qy = b[static_cast<size_t>(j)].y - by;
         dot += px * qx + py * qy;
         cross += px * qy - py * qx;
+        spread += px * px + py * py;
     }
-    const float rot = std::atan2(cross, dot);
-    Transform t = MakeTransform(rot, 0, 0);
+    const float scale = spread > 0 ? std::clamp(std::hypot(dot, cross) / spread, 1 - kMaxScaleChange, 1 + kMaxScaleChange) : 1.0f;
+    Transform t = MakeTransform(std::atan2(cross, dot), 0, 0, scale);
     t.tx = bx - (t.c * ax - t.s * ay);
     t.ty = by - (t.s * ax + t.c * ay);
     return t;
 }
 
+// How well the pairs agree: the sum of their weights.
+double PairAgreement(const std::vector<Point>& a, const std::vector<Point>& b, const Pairs& pairs, const Transform& t) {
+    double sum = 0;
+    for (auto [i, j] : pairs) {
+        const Point& p = a[static_cast<size_t>(i)];
+        const Point& q = b[static_cast<size_t>(j)];
+        float x, y;
+        t.Apply(p, x, y);
+        const float d2 = (x - q.x) * (x - q.x) + (y - q.y) * (y - q.y);
+        const float turn = WrapAngle(p.dir + t.rot - q.dir);
+        sum += std::exp(-d2 / (2 * kPlaceSpread * kPlaceSpread) - turn * turn / (2 * kDirectionSpread * kDirectionSpread));
+    }
+    return sum;
+}
+
+// Minutiae of `points` that land where `area` was seen under `t`.
+int CountInside(const std::vector<Point>& points, const Transform& t, const SeenArea& area) {
+    int n = 0;
+    for (const Point& p : points) {
+        float x, y;
+        t.Apply(p, x, y);
+        n += area.Contains(x, y);
+    }
+    return n;
+}
+
+// Counted minutiae of a side: those in the shared area, within the bounds.
+int Counted(int inside, int total, int paired) {
+    return std::max({std::min(inside, kCountedMinutiae), std::min(total, kLeastCountedMinutiae), paired, 1});
+}
+
+// The candidate alignment refined and scored; nullopt when its first, loose
+// pairing already holds fewer pairs than `toBeat`.
+std::optional<MatchResult> Evaluate(const std::vector<Point>& a, const ReferenceByX& ref, const SeenArea& areaA, const SeenArea& areaB,
+                                    const CandidateAlignment& start, int toBeat) {
+    const std::vector<Point>& b = ref.Points();
+    Transform t = MakeTransform(start.rotation, start.tx, start.ty);
+    Pairs pairs = PairUp(a, ref, t, kPairDistance * 1.8f);
+    if (static_cast<int>(pairs.size()) < toBeat) return std::nullopt;
+    t = Refine(a, b, pairs, t);
+    pairs = PairUp(a, ref, t, kPairDistance * 1.3f);
+    t = Refine(a, b, pairs, t);
+    pairs = PairUp(a, ref, t, kPairDistance);
+
+    const int m = static_cast<int>(pairs.size());
+    const int np = Counted(CountInside(a, t, areaB), static_cast<int>(a.size()), m);
+    const int nt = Counted(CountInside(b, Inverse(t), areaA), static_cast<int>(b.size()), m);
+    const double agreement = PairAgreement(a, b, pairs, t) / kTypicalPairWeight;
+    MatchResult result;
+    result.paired = m;
+    result.score = static_cast<int>(std::min(100L, std::lround(100.0 * agreement * agreement / (static_cast<double>(np) * nt))));
+    result.matched = m >= kMinPairedMinutiae && result.score >= kAcceptScore;
+    result.alignment = Alignment{t.rot, t.tx, t.ty, t.scale};
+    result.pairs = std::move(pairs);
+    return result;
+}
+
+MatchResult MatchInOrder(const FeatureSet& probe, const FeatureSet& reference, ImageSize frame) {
+    MatchResult best;
+    const std::vector<Point> a = Centred(probe, frame), b = Centred(reference, frame);
+    if (a.size() < 3 || b.size() < 3) return best;
+    const ReferenceByX ref(b);
+    const SeenArea areaA(a), areaB(b);
+    for (const CandidateAlignment& candidate : VoteAlignments(a, b)) {
+        std::optional<MatchResult> result = Evaluate(a, ref, areaA, areaB, candidate, best.paired);
+        if (result && (result->score > best.score || (result->score == best.score && result->paired > best.paired))) best = std::move(*result);
+    }
+    return best;
+}
+
+// A fixed order of two feature sets: more minutiae first, then by their values.
+bool ComesFirst(const FeatureSet& l, const FeatureSet& r) {
+    if (l.minutiae.size() != r.minutiae.size()) return l.minutiae.size() > r.minutiae.size();
+    const auto key = [](const Minutia& m) { return std::tuple(m.x, m.y, m.direction, m.bifurcation, m.weight); };
+    return std::lexicographical_compare(l.minutiae.begin(), l.minutiae.end(), r.minutiae.begin(), r.minutiae.end(),
+                                        [&](const Minutia& a, const Minutia& b) { return key(a) < key(b); });
+}
+
+// The result of comparing the two sets the other way round.
+MatchResult Reversed(MatchResult r) {
+    const Transform inverse = Inverse(MakeTransform(r.alignment.rotation, r.alignment.tx, r.alignment.ty, r.alignment.scale));
+    r.alignment = Alignment{inverse.rot, inverse.tx, inverse.ty, inverse.scale};
+    for (auto& [i, j] : r.pairs) std::swap(i, j);
+    return r;
+}
+
 }  // namespace
 
 MatchResult MatchFeatures(const FeatureSet& probe, const FeatureSet& reference, ImageSize frame) {
-    MatchResult result;
-    const std::vector<Point> a = Centred(probe, frame), b = Centred(reference, frame);
-    if (a.size() < 3 || b.size() < 3) return result;
-
-    // Every probe minutia turned by every rotation step, once, shifted so
-    // that a translation cell index is a plain truncation.
-    constexpr float kCellShift = static_cast<float>(kCellOffset * kCell);
-    static thread_local std::vector<std::array<float, 2 * kRotSteps>> turned;
-    turned.resize(a.size());
-    for (int r = 0; r < kRotSteps; ++r) {
-        const float rot = kRotMin + static_cast<float>(r) * kRotStep;
-        const float c = std::cos(rot), s = std::sin(rot);
-        for (size_t i = 0; i < a.size(); ++i) {
-            turned[i][static_cast<size_t>(2 * r)] = kCellShift - (c * a[i].x - s * a[i].y);
-            turned[i][static_cast<size_t>(2 * r + 1)] = kCellShift - (s * a[i].x + c * a[i].y);
-        }
-    }
-    static thread_local std::vector<uint8_t> votes;
-    votes.assign(static_cast<size_t>(kRotSteps * kCells * kCells), 0);
-    uint8_t* const cells = votes.data();
-    int best = 0, bestR = 0, bestX = 0, bestY = 0;
-    constexpr float kInvCell = 1.0f / static_cast<float>(kCell);
-    constexpr float kLimit = static_cast<float>(kCells * kCell);
-    // Directions in rotation steps: a pair votes for the steps within
-    // kVoteSpread of its direction difference.
-    constexpr float kInvStep = 1.0f / kRotStep;
-    constexpr float kStepsPerTurn = 2 * kPi / kRotStep;
-    constexpr float kLowOffset = (-kVoteSpread - kRotMin) / kRotStep, kHighOffset = (kVoteSpread - kRotMin) / kRotStep;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto& tp = turned[i];
-        const float pd = a[i].dir * kInvStep;
-        for (const Point& q : b) {
-            float d = q.dir * kInvStep - pd;  // both in [0, 2*pi): the difference is within one turn
-            if (d > 0.5f * kStepsPerTurn) d -= kStepsPerTurn;
-            if (d <= -0.5f * kStepsPerTurn) d += kStepsPerTurn;
-            const float lo = d + kLowOffset, hi = d + kHighOffset;
-            if (hi < 0 || lo > static_cast<float>(kRotSteps - 1)) continue;
-            const int rLo = std::max(0, static_cast<int>(std::ceil(lo)));
-            const int rHi = std::min(kRotSteps - 1, static_cast<int>(hi));
-            for (int r = rLo; r <= rHi; ++r) {
-                const float tx = q.x + tp[static_cast<size_t>(2 * r)];
-                const float ty = q.y + tp[static_cast<size_t>(2 * r + 1)];
-                if (!(tx >= 0 && ty >= 0 && tx < kLimit && ty < kLimit)) continue;
-                const int cx = static_cast<int>(tx * kInvCell), cy = static_cast<int>(ty * kInvCell);
-                uint8_t& v = cells[(r * kCells + cy) * kCells + cx];
-                if (v < 255) ++v;
-                if (v > best) {
-                    best = v; bestR = r; bestX = cx; bestY = cy;
-                }
-            }
-        }
-    }
-    if (best < 3) return result;
-
-    Transform t = MakeTransform(kRotMin + static_cast<float>(bestR) * kRotStep, (static_cast<float>(bestX - kCellOffset) + 0.5f) * kCell,
-                                (static_cast<float>(bestY - kCellOffset) + 0.5f) * kCell);
-    std::vector<std::pair<int, int>> pairs = PairUp(a, b, t, kPairDistance * 1.8f);
-    t = Refine(a, b, pairs, t);
-    pairs = PairUp(a, b, t, kPairDistance * 1.3f);
-    t = Refine(a, b, pairs, t);
-    pairs = PairUp(a, b, t, kPairDistance);
-
-    // Minutiae of each side that lie where the other side was seen.
-    const SeenArea areaA(a), areaB(b);
-    int inB = 0, inA = 0;
-    for (const Point& p : a) {
-        float x, y;
-        t.Apply(p, x, y);
-        inB += areaB.Contains(x, y);
-    }
-    const Transform inverse = [&] {
-        Transform inv = MakeTransform(-t.rot, 0, 0);
-        inv.tx = -(inv.c * t.tx - inv.s * t.ty);
-        inv.ty = -(inv.s * t.tx + inv.c * t.ty);
-        return inv;
-    }();
-    for (const Point& q : b) {
-        float x, y;
-        inverse.Apply(q, x, y);
-        inA += areaA.Contains(x, y);
-    }
-    const int m = static_cast<int>(pairs.size());
-    const int np = std::max({std::min(inB, kCountedMinutiae), m, 1}), nt = std::max({std::min(inA, kCountedMinutiae), m, 1});
-    result.paired = m;
-    result.score = static_cast<int>(std::lround(100.0 * m * m / (static_cast<double>(np) * nt)));
-    result.matched = m >= kMinPairedMinutiae && result.score >= kAcceptScore;
-    result.alignment = Alignment{t.rot, t.tx, t.ty};
-    result.pairs = std::move(pairs);
-    return result;
+    // The sets are compared in one order whichever is the probe, so that two
+    // captures agree or not the same both ways: enrollment checks agreement
+    // one way and merges the other.
+    if (ComesFirst(reference, probe)) return Reversed(MatchInOrder(reference, probe, frame));
+    return MatchInOrder(probe, reference, frame);
 }
 
 std::optional<MatchResult> MatchFeatureBuffers(std::span<const uint8_t> probe, std::span<const uint8_t> reference, ImageSize frame) {
@@ -288,7 +264,7 @@ std::optional<FeatureSet> MergeIntoTemplate(const FeatureSet& base, const std::v
     for (const FeatureSet* add : additions) {
         const MatchResult mr = MatchFeatures(*add, base, frame);
         if (!mr.matched) return std::nullopt;
-        const Transform t = MakeTransform(mr.alignment.rotation, mr.alignment.tx, mr.alignment.ty);
+        const Transform t = MakeTransform(mr.alignment.rotation, mr.alignment.tx, mr.alignment.ty, mr.alignment.scale);
         std::vector<uint8_t> paired(add->minutiae.size(), 0);
         for (auto [i, j] : mr.pairs) {
             const Minutia& m = add->minutiae[static_cast<size_t>(i)];

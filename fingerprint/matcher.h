@@ -1,11 +1,13 @@
 // Pose-tolerant minutiae matcher and template merging.
 //
 // Alignment: a Hough vote over (rotation, translation) from every pair of
-// minutiae with compatible directions, then a least-squares refinement on the
-// pairs of the best vote and a one-to-one pairing with position and direction
-// tolerances. The score is 100 * m^2 / (np * nt), m the paired minutiae, np and
-// nt the minutiae of each side that lie where the other side was seen (inside
-// the hull of its minutiae), each counted up to 60.
+// minutiae with compatible directions gives a few candidate alignments; each
+// is refined by least squares (rotation, translation and a small change of
+// size) on a one-to-one pairing with position and direction tolerances, and
+// the best is kept. The score is 100 * w^2 / (np * nt): w the paired minutiae,
+// each weighted by how closely it agrees in place and direction; np and nt
+// the minutiae of each side that lie where the other side was seen (inside
+// the hull of its minutiae), each counted between 25 (or all there are) and 60.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +23,10 @@ namespace halvard::fingerprint {
 inline constexpr int kAcceptScore = 20;      // score at which two sets match
 inline constexpr int kMinPairedMinutiae = 9; // and at least this many pairs
 
-// Maps a probe point into the template frame: t = R(rotation) * (p - c) + c + (tx, ty),
-// c the centre of the capture frame.
+// Maps a probe point into the template frame:
+// t = scale * R(rotation) * (p - c) + c + (tx, ty), c the centre of the capture frame.
 struct Alignment {
-    float rotation = 0, tx = 0, ty = 0;
+    float rotation = 0, tx = 0, ty = 0, scale = 1;
 };
 
 struct MatchResult {
