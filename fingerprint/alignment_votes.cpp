@@ -13,14 +13,14 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kDeg = kPi / 180.0f;
 
-// Rotations every 3 degrees within +-33, translations in 8-pixel cells within
-// +-176 pixels.
+// Rotations every 3 degrees within +-33, translations in 10-pixel cells within
+// +-180 pixels.
 constexpr int kRotSteps = 23;
 constexpr float kRotStep = 3.0f * kDeg;
 constexpr float kRotMin = -33.0f * kDeg;
 constexpr float kVoteSpread = 6.0f * kDeg;  // a pair votes for rotations this close to its own
-constexpr int kCell = 8;
-constexpr int kCells = 44;
+constexpr int kCell = 10;
+constexpr int kCells = 36;
 constexpr int kCellOffset = kCells / 2;
 constexpr int kMinVotes = 3;
 

@@ -2,7 +2,8 @@
 // genuine and 4,950 impostor pairs), libfprint's matcher included, beside its
 // parts in the same run: libfprint's detector alone over every image once (the
 // least the features can cost), and one comparison of Halvard's matcher
-// beside copying a template.
+// beside copying a template; the same comparison for Identify's real case, a
+// template enrolled from a real reader's print against one more capture.
 //
 // The set is drawn once into a temporary folder, or read from the folder
 // HALVARD_EVAL_BENCH_SET names (a real set, for instance).
@@ -10,10 +11,12 @@
 
 #include <time.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "enrollment.h"
 #include "eval/evaluation.h"
 #include "eval/image_features.h"
 #include "eval/image_file.h"
@@ -21,6 +24,7 @@
 #include "finger_set.h"
 #include "fprint_sensor.h"
 #include "matcher.h"
+#include "recorded_prints.h"
 
 namespace {
 
@@ -144,6 +148,49 @@ void BM_CopyTemplate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyTemplate)->Unit(benchmark::kMicrosecond);
+
+// The densest real print of the recordings (vfs0050: 60 to 80 minutiae a
+// capture) enrolled from impressions 1 to 3, as Identify meets it: the
+// template and a probe in their 500-byte buffers, the probe another
+// impression of that finger or egis0570's print.
+struct RealPrintRecords {
+    std::array<uint8_t, halvard::fingerprint::kFeatureBufferBytes> templ{}, genuine{}, impostor{};
+    RealPrintRecords() {
+        const auto prints = fprint_test::RecordedPrints();
+        const auto features = [&](size_t print, int impression) {
+            const auto upright = fprint_test::UprightPrint(prints[print]);
+            if (!upright) std::abort();
+            const auto image = fprint_test::RealImpression(*upright, static_cast<int>(print), impression, 1);
+            const halvard::fprint::GreyImage grey{image.pixels, image.size};
+            std::array<uint8_t, halvard::fingerprint::kFeatureBufferBytes> out{};
+            halvard::fingerprint::EncodeFeatures(ModuleFeatures(grey, DetectMinutiae(grey, nullptr).value()), out);
+            return out;
+        };
+        const auto a = features(1, 1), b = features(1, 2), c = features(1, 3);
+        const auto enrolled = halvard::fingerprint::CreateEnrollmentTemplate({a, b, c}, halvard::fingerprint::EnrollType::ThreeCaptures,
+                                                                             halvard::fprint::kFrame);
+        if (!enrolled.templ) std::abort();
+        halvard::fingerprint::EncodeFeatures(*enrolled.templ, templ);
+        genuine = features(1, 6);
+        impostor = features(0, 6);
+    }
+};
+
+void BM_IdentifyRealPrintRecord(benchmark::State& state) {
+    static const RealPrintRecords records;
+    const auto& probe = state.range(0) ? records.genuine : records.impostor;
+    int score = 0;
+    for (auto _ : state) {
+        const auto result = halvard::fingerprint::MatchFeatureBuffers(probe, records.templ, halvard::fprint::kFrame);
+        score = result ? result->score : -1;
+        benchmark::DoNotOptimize(score);
+    }
+    state.counters["score"] = score;
+    state.counters["template_minutiae"] = records.templ[4];
+    state.counters["probe_minutiae"] = probe[4];
+    state.SetLabel(state.range(0) ? "same finger" : "other finger");
+}
+BENCHMARK(BM_IdentifyRealPrintRecord)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -67,34 +67,84 @@ TEST(Matching, SameFingerMatchesOtherFingersDoNot) {
     EXPECT_FALSE(MatchFeatureBuffers(garbage, Capture(1, 1), kFrame));
 }
 
-// A real reader's print is often a narrow strip of the finger, and its
-// detector misses a quarter of the minutiae in one impression and adds half as
-// many that recur nowhere: the score counts only where both prints showed
-// ridges, and only so many minutiae a side.
+// A capture as a real reader's detector gives it: a quarter of the minutiae
+// missed, half as many again that recur nowhere; a narrow one is a strip of
+// the finger 140 px wide.
+FeatureSet ReaderLike(int32_t finger, uint64_t n, bool narrow) {
+    FeatureSet set = *DecodeFeatures(Capture(finger, n));
+    Rng rng(MixSeed(n * 97 + static_cast<uint64_t>(finger)));
+    std::erase_if(set.minutiae, [&](const Minutia& m) {
+        return rng.Uniform() < 0.25 || (narrow && std::fabs(m.x - kFrame.CentreX()) > 70);
+    });
+    const size_t found = set.minutiae.size();
+    for (size_t i = 0; i < found / 2; ++i) {
+        const float x = narrow ? float(rng.Uniform(kFrame.CentreX() - 70, kFrame.CentreX() + 70)) : float(rng.Uniform(20, kFrame.width - 20));
+        set.minutiae.push_back({x, float(rng.Uniform(20, kFrame.height - 20)), float(rng.Uniform(0, 2 * std::numbers::pi)), false, 10});
+    }
+    return set;
+}
+
+// The score counts only where both prints showed ridges, and only so many
+// minutiae a side: narrow and cluttered prints still match.
 TEST(Matching, NarrowAndClutteredPrintsStillMatchTheirFingerOnly) {
-    const auto real = [](int32_t finger, uint64_t n, bool narrow) {
-        FeatureSet set = *DecodeFeatures(Capture(finger, n));
-        Rng rng(MixSeed(n * 97 + static_cast<uint64_t>(finger)));
-        std::erase_if(set.minutiae, [&](const Minutia& m) {
-            return rng.Uniform() < 0.25 || (narrow && std::fabs(m.x - kFrame.CentreX()) > 70);
-        });
-        const size_t found = set.minutiae.size();
-        for (size_t i = 0; i < found / 2; ++i) {
-            const float x = narrow ? float(rng.Uniform(kFrame.CentreX() - 70, kFrame.CentreX() + 70)) : float(rng.Uniform(20, kFrame.width - 20));
-            set.minutiae.push_back({x, float(rng.Uniform(20, kFrame.height - 20)), float(rng.Uniform(0, 2 * std::numbers::pi)), false, 10});
-        }
-        return set;
-    };
     int genuine = 0, impostors = 0;
     for (int32_t finger = 1; finger <= 8; ++finger) {
-        const FeatureSet whole = real(finger, 1, false);
-        genuine += MatchFeatures(real(finger, 2, true), whole, kFrame).matched;
-        genuine += MatchFeatures(real(finger, 3, false), whole, kFrame).matched;
-        impostors += MatchFeatures(real(finger + 10, 2, true), whole, kFrame).matched;
-        impostors += MatchFeatures(real(finger + 10, 3, false), whole, kFrame).matched;
+        const FeatureSet whole = ReaderLike(finger, 1, false);
+        genuine += MatchFeatures(ReaderLike(finger, 2, true), whole, kFrame).matched;
+        genuine += MatchFeatures(ReaderLike(finger, 3, false), whole, kFrame).matched;
+        impostors += MatchFeatures(ReaderLike(finger + 10, 2, true), whole, kFrame).matched;
+        impostors += MatchFeatures(ReaderLike(finger + 10, 3, false), whole, kFrame).matched;
     }
     EXPECT_GE(genuine, 14);
     EXPECT_EQ(impostors, 0);
+}
+
+// The same set moved as a placement moves it: turned about the frame's centre
+// by `degrees`, shifted, and enlarged by `scale` (pressure, skin stretch).
+FeatureSet Moved(const FeatureSet& set, float degrees, float dx, float dy, float scale) {
+    const float a = degrees * std::numbers::pi_v<float> / 180, c = std::cos(a), s = std::sin(a);
+    FeatureSet out = set;
+    for (Minutia& m : out.minutiae) {
+        const float x = m.x - kFrame.CentreX(), y = m.y - kFrame.CentreY();
+        m.x = kFrame.CentreX() + scale * (c * x - s * y) + dx;
+        m.y = kFrame.CentreY() + scale * (s * x + c * y) + dy;
+        m.direction = NormalizeDirection(m.direction + a);
+    }
+    return out;
+}
+
+// Without the change of size the outer minutiae of a print enlarged by 6 %
+// lie 10 px or more from their place, beyond the pairing tolerance; the
+// refinement finds the size, and the alignment maps the probe onto the
+// reference.
+TEST(Matching, AnEnlargedAndTurnedPrintPairsAllItsMinutiae) {
+    for (int32_t finger = 1; finger <= 4; ++finger) {
+        SCOPED_TRACE(finger);
+        const FeatureSet reference = *DecodeFeatures(Capture(finger, 1));
+        const FeatureSet probe = Moved(reference, 8, 20, -15, 1.06f);
+        const MatchResult r = MatchFeatures(probe, reference, kFrame);
+        EXPECT_TRUE(r.matched);
+        EXPECT_EQ(r.paired, static_cast<int>(reference.minutiae.size()));
+        EXPECT_NEAR(r.alignment.scale, 1 / 1.06f, 0.005f);
+        EXPECT_NEAR(r.alignment.rotation * 180 / std::numbers::pi_v<float>, -8, 0.5f);
+    }
+}
+
+// Enrollment checks that captures agree one way round and merges them the
+// other way: both must give the same answer, so the result does not depend
+// on which set is the probe.
+TEST(Matching, EitherSetMayBeTheProbe) {
+    for (int32_t finger = 1; finger <= 8; ++finger) {
+        const FeatureSet a = ReaderLike(finger, 1, false);
+        for (const FeatureSet& b : {ReaderLike(finger, 2, true), ReaderLike(finger, 3, false), ReaderLike(finger + 10, 2, false)}) {
+            const MatchResult ab = MatchFeatures(a, b, kFrame), ba = MatchFeatures(b, a, kFrame);
+            EXPECT_EQ(ab.score, ba.score);
+            EXPECT_EQ(ab.matched, ba.matched);
+            ASSERT_EQ(ab.pairs.size(), ba.pairs.size());
+            for (size_t i = 0; i < ab.pairs.size(); ++i) EXPECT_EQ(ab.pairs[i], std::make_pair(ba.pairs[i].second, ba.pairs[i].first));
+            if (!ab.pairs.empty()) EXPECT_NEAR(ab.alignment.rotation, -ba.alignment.rotation, 1e-4f);
+        }
+    }
 }
 
 TEST(Enrollment, MergesAgreeingCapturesAndNamesTheOddOne) {
@@ -113,6 +163,8 @@ TEST(Enrollment, MergesAgreeingCapturesAndNamesTheOddOne) {
         {"rolling drops the oldest", {a, b, odd}, EnrollType::Rolling, EnrollRefusal::FirstOdd},
         {"two captures", {a, b, odd}, EnrollType::TwoCaptures, EnrollRefusal::None},
         {"not feature data", {none, b, c}, EnrollType::ThreeCaptures, EnrollRefusal::FirstOdd},
+        {"the second is odd", {a, odd, c}, EnrollType::ThreeCaptures, EnrollRefusal::SecondOdd},
+        {"nothing agrees", {a, odd, Capture(10, 4)}, EnrollType::ThreeCaptures, EnrollRefusal::NoAgreement},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -126,6 +178,37 @@ TEST(Enrollment, MergesAgreeingCapturesAndNamesTheOddOne) {
             const auto probe = Capture(2, 5);
             EXPECT_TRUE(MatchFeatureBuffers(probe, bytes, kFrame)->matched);
         }
+    }
+}
+
+// Placed once far to the left and once far to the right, a finger shows two
+// prints that share too little to agree; each agrees with the capture in the
+// middle, so the three are one finger wherever the middle one lies among the
+// slots, and the template holds minutiae from both sides.
+TEST(Enrollment, CapturesOffToEitherSideAgreeThroughTheMiddleOne) {
+    const FeatureSet middle = *DecodeFeatures(Capture(3, 1));
+    const auto strip = [&](float from, float to, float shift) {
+        FeatureSet s = middle;
+        std::erase_if(s.minutiae, [&](const Minutia& m) { return m.x < from || m.x > to; });
+        return Moved(s, 0, shift, 0, 1);
+    };
+    const float c = kFrame.CentreX();
+    const FeatureSet left = strip(0, c + 10, 40), right = strip(c - 10, float(kFrame.width), -40);
+    ASSERT_FALSE(MatchFeatures(left, right, kFrame).matched) << "the sides must not agree on their own";
+    ASSERT_TRUE(MatchFeatures(left, middle, kFrame).matched && MatchFeatures(right, middle, kFrame).matched);
+    const auto bytes = [](const FeatureSet& s) {
+        std::array<uint8_t, kFeatureBufferBytes> out{};
+        EncodeFeatures(s, out);
+        return out;
+    };
+    const auto l = bytes(left), m = bytes(middle), r = bytes(right);
+    const std::array<std::array<std::span<const uint8_t>, 3>, 3> orders = {{{m, l, r}, {l, m, r}, {l, r, m}}};
+    for (const auto& slots : orders) {
+        const EnrollOutcome outcome = CreateEnrollmentTemplate(slots, EnrollType::ThreeCaptures, kFrame);
+        ASSERT_TRUE(outcome.templ);
+        const auto templ = bytes(*outcome.templ);
+        EXPECT_TRUE(MatchFeatureBuffers(l, templ, kFrame)->matched);
+        EXPECT_TRUE(MatchFeatureBuffers(r, templ, kFrame)->matched);
     }
 }
 

@@ -2,16 +2,24 @@
 // prints fed through libfprint's virtual image device, enrolled from three
 // captures and identified as a page does it, over six sets (seeds).
 //
-// libfprint's own matcher (bozorth3, enrolled from five impressions through
-// the same device, then identify) accepted 12, 12, 14, 14, 13 and 13 of the
-// 18 genuine attempts of these sets (78 of 108) and none of the 64
-// strangers: every attempt of the four fingers it accepts in every set
-// (egis0570, vfs0050, vfs5011, nb1010), a few of aes3500's and none of
-// upektc_img's (2 to 11 minutiae). The module accepts 69 (the figure it must
-// keep) and no stranger.
+// libfprint's own matcher (bozorth3) gets the same images in each run, through
+// halvard-eval: enrolled from impressions 1 to 5 through the virtual device,
+// then impressions 6 to 8 identified. With Debian's libfprint 1.94.5 it
+// accepts 12, 12, 14, 14, 13 and 13 of the 18 genuine attempts of these sets
+// (78 of 108): every attempt of egis0570, vfs0050, vfs5011 and nb1010, a few
+// of aes3500's and none of upektc_img's (2 to 11 minutiae); it accepts none of
+// the strangers. The module must accept at least as many in every set (it
+// accepts 15, 14, 15, 15, 15 and 15: 89), no stranger, and no probe as
+// another finger.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "fprint_fixture.h"
 #include "recorded_prints.h"
@@ -23,11 +31,38 @@ constexpr int kEnrollImpressions = 3;
 constexpr std::array<int, 3> kGenuineProbes = {6, 7, 8};
 constexpr int kImpressions = 8;
 constexpr int kSets = 6;
-constexpr int kGenuineAcceptedAtLeast = 69;
-// Three captures that each hold at least this many minutiae enroll in 9 of
-// the 12 such enrollments of these sets (vfs0050 in sets 4 and 6 and egis0570
-// in set 5 have two captures that pair too few of their 60 to 70 minutiae).
-constexpr int kEnoughMinutiae = 30;
+// Three captures that each hold at least this many minutiae always enroll
+// (16 such enrollments in these sets; 24 of 24 in sets 7 to 16, which were
+// not used to tune the matcher). From 12, enrollment's least, 29 of 30 do.
+constexpr int kEnoughMinutiae = 25;
+
+// The genuine attempts libfprint's matcher accepts in the set made with
+// `seed`, measured in processes of their own (libfprint's matcher needs a
+// virtual device of its own): fprint-recorded-set writes the set,
+// halvard-eval --libfprint-full enrolls and identifies, and its CSV lists
+// every attempt.
+std::optional<int> Bozorth3GenuineAccepted(uint64_t seed) {
+    char pattern[] = "/tmp/halvard-recorded-XXXXXX";
+    if (!::mkdtemp(pattern)) return std::nullopt;
+    const std::filesystem::path dir = pattern;
+    const std::string set = (dir / "set").string(), csv = (dir / "scores.csv").string();
+    const std::string command = std::string("'") + HALVARD_RECORDED_SET_TOOL + "' '" + set + "' " + std::to_string(seed) + " && '" +
+                                HALVARD_EVAL_TOOL + "' --libfprint-full --csv '" + csv + "' --html '" + (dir / "report.html").string() +
+                                "' '" + set + "' >/dev/null 2>&1";
+    std::optional<int> accepted;
+    if (std::system(command.c_str()) == 0) {
+        std::ifstream in(csv);
+        accepted = 0;
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> field;  // matcher,protocol,probe,reference,genuine,score,accepted
+            std::stringstream row(line);
+            for (std::string f; std::getline(row, f, ',');) field.push_back(f);
+            *accepted += field.size() == 7 && field[0] == "libfprint" && field[4] == "1" && field[6] == "1";
+        }
+    }
+    std::filesystem::remove_all(dir);
+    return accepted;
+}
 
 struct SetOutcome {
     int enrolled = 0, enrollable = 0, enrolledEnough = 0;
@@ -118,16 +153,20 @@ TEST_F(RecordedPrintsTest, RealFingersEnrollAndAreIdentifiedStrangersAreNot) {
     SetOutcome total;
     for (uint64_t seed = 1; seed <= kSets; ++seed) {
         const SetOutcome set = RunSet(seed);
+        const std::optional<int> bozorth3 = Bozorth3GenuineAccepted(seed);
+        ASSERT_TRUE(bozorth3) << "halvard-eval did not measure libfprint's matcher on set " << seed;
+        std::printf("seed %llu: libfprint's matcher accepted %d of 18 genuine attempts\n", static_cast<unsigned long long>(seed), *bozorth3);
+        EXPECT_GE(*bozorth3, 12) << "seed " << seed;  // it accepts the four clear fingers
+        EXPECT_GE(set.genuineAccepted, *bozorth3) << "seed " << seed;
         total.enrollable += set.enrollable;
         total.enrolledEnough += set.enrolledEnough;
         total.genuineAccepted += set.genuineAccepted;
         total.wrongFinger += set.wrongFinger;
         total.strangersAccepted += set.strangersAccepted;
-        EXPECT_GE(set.enrolled, 3) << "seed " << seed;
+        EXPECT_GE(set.enrolled, 4) << "seed " << seed;  // all but upektc_img, and aes3500 in most sets
     }
-    EXPECT_GE(total.enrolledEnough * 4, total.enrollable * 3);  // fingers with enough minutiae enroll
-    EXPECT_GE(total.enrollable, kSets);
-    EXPECT_GE(total.genuineAccepted, kGenuineAcceptedAtLeast);
+    EXPECT_EQ(total.enrolledEnough, total.enrollable);  // fingers with enough minutiae enroll
+    EXPECT_GE(total.enrollable, 2 * kSets);
     EXPECT_EQ(total.wrongFinger, 0);
     EXPECT_EQ(total.strangersAccepted, 0);
 }
