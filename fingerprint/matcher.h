@@ -5,9 +5,11 @@
 // is refined by least squares (rotation, translation and a small change of
 // size) on a one-to-one pairing with position and direction tolerances, and
 // the best is kept. The score is 100 * w^2 / (np * nt): w the paired minutiae,
-// each weighted by how closely it agrees in place and direction; np and nt
-// the minutiae of each side that lie where the other side was seen (inside
-// the hull of its minutiae), each counted between 25 (or all there are) and 60.
+// each weighted by how closely it agrees in place and direction (relative to
+// a genuine pair's mean weight); np and nt the minutiae of each side that lie
+// where the other side was seen (inside the hull of its minutiae), each
+// counted between 25 (or all there are) and 60. Either set may be the probe:
+// the answer is the same.
 #pragma once
 
 #include <cstdint>
