@@ -5,13 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <numbers>
 
 namespace halvard::fingerprint {
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDeg = kPi / 180.0f;
 
 // Rotations every 3 degrees within +-33, translations in 10-pixel cells within
 // +-180 pixels.

@@ -2,12 +2,16 @@
 // frame, so that rotations turn a print about the middle of the reader.
 #pragma once
 
+#include <numbers>
 #include <vector>
 
 #include "feature_set.h"
 #include "image_size.h"
 
 namespace halvard::fingerprint {
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
+inline constexpr float kDeg = kPi / 180.0f;
 
 struct CentredMinutia {
     float x = 0, y = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <tuple>
 
@@ -12,9 +11,6 @@
 
 namespace halvard::fingerprint {
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDeg = kPi / 180.0f;
 
 constexpr float kPairDistance = 9.0f;
 constexpr float kPairDirection = 22.0f * kDeg;

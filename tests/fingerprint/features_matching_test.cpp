@@ -142,7 +142,9 @@ TEST(Matching, EitherSetMayBeTheProbe) {
             EXPECT_EQ(ab.matched, ba.matched);
             ASSERT_EQ(ab.pairs.size(), ba.pairs.size());
             for (size_t i = 0; i < ab.pairs.size(); ++i) EXPECT_EQ(ab.pairs[i], std::make_pair(ba.pairs[i].second, ba.pairs[i].first));
-            if (!ab.pairs.empty()) EXPECT_NEAR(ab.alignment.rotation, -ba.alignment.rotation, 1e-4f);
+            if (!ab.pairs.empty()) {
+                EXPECT_NEAR(ab.alignment.rotation, -ba.alignment.rotation, 1e-4f);
+            }
         }
     }
 }
