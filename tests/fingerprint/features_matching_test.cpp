@@ -150,7 +150,7 @@ TEST(Matching, EitherSetMayBeTheProbe) {
 }
 
 TEST(Enrollment, MergesAgreeingCapturesAndNamesTheOddOne) {
-    const auto a = Capture(2, 1), b = Capture(2, 2), c = Capture(2, 3), odd = Capture(9, 4);
+    const auto a = Capture(2, 1), b = Capture(2, 2), c = Capture(2, 3), odd = Capture(9, 4), other = Capture(10, 4);
     const std::array<uint8_t, 3> none{};
     struct Case {
         const char* what;
@@ -166,7 +166,7 @@ TEST(Enrollment, MergesAgreeingCapturesAndNamesTheOddOne) {
         {"two captures", {a, b, odd}, EnrollType::TwoCaptures, EnrollRefusal::None},
         {"not feature data", {none, b, c}, EnrollType::ThreeCaptures, EnrollRefusal::FirstOdd},
         {"the second is odd", {a, odd, c}, EnrollType::ThreeCaptures, EnrollRefusal::SecondOdd},
-        {"nothing agrees", {a, odd, Capture(10, 4)}, EnrollType::ThreeCaptures, EnrollRefusal::NoAgreement},
+        {"nothing agrees", {a, odd, other}, EnrollType::ThreeCaptures, EnrollRefusal::NoAgreement},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
