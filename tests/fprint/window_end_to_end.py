@@ -183,12 +183,15 @@ def identify_as(app, finger, capture, expected):
 
 
 def case_real_fingers_enroll_identify(app):
-    """Two real readers' prints enrolled from impressions 1-3, identified from
-    impression 6; a third real finger, never enrolled, is "Failed"."""
+    """Three real readers' prints (a large swiped one, a small pressed one of
+    about 22 minutiae a capture, a pressed one) enrolled from impressions 1-3,
+    identified by name from impression 6; a fourth real finger, never
+    enrolled, is "Failed"."""
     app.start(page_radio="KV560")
     app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version" in log)
     templates = os.path.join(app.folder, "QRV.bin")
-    for number, (reader, user) in enumerate((("vfs0050", "Swiped"), ("nb1010", "Pressed")), start=1):
+    enrolled = (("vfs0050", "Swiped"), ("aes3500", "Small"), ("nb1010", "Pressed"))
+    for reader, user in enrolled:
         app.set_text("User Name", user)
         built = len(TEMPLATE_BUILT.findall(app.log_text()))
         run_captures(app, "GetImage3", "EnrollType = 23", [(reader, 1), (reader, 2), (reader, 3)])
@@ -198,7 +201,7 @@ def case_real_fingers_enroll_identify(app):
         press(app, "Enroll")
         wait_for(f"{reader}'s template to be stored in QRV.bin",
                  lambda s=size_before: os.path.exists(templates) and os.path.getsize(templates) > s)
-    for reader, user in (("vfs0050", "Swiped"), ("nb1010", "Pressed"), ("vfs5011", "Failed")):
+    for reader, user in enrolled + (("vfs5011", "Failed"),):
         identify_as(app, reader, 6, user)
     errors = [line for line in app.log_text().splitlines() if "Error" in line]
     if errors:
