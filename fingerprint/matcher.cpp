@@ -36,6 +36,17 @@ constexpr double kTypicalPairWeight = 0.683;
 
 using Point = CentredMinutia;
 
+// The turn from direction b to direction a, in (-pi, pi], for a and b within
+// a turn and a half of each other (directions in [0, 2*pi), one of them turned
+// by an alignment's rotation): cheaper than a general wrap in the pairing's
+// inner loop.
+float Turn(float a, float b) {
+    float d = a - b;
+    if (d > kPi) d -= 2 * kPi;
+    if (d <= -kPi) d += 2 * kPi;
+    return d;
+}
+
 struct Transform {
     float c = 1, s = 0, tx = 0, ty = 0, rot = 0, scale = 1;  // c and s include the scale
     void Apply(const Point& p, float& x, float& y) const {
@@ -99,7 +110,7 @@ Pairs PairUp(const std::vector<Point>& a, const ReferenceByX& ref, const Transfo
             const Point& q = b[static_cast<size_t>(j)];
             const float dx = x - q.x, dy = y - q.y;
             const float d2 = dx * dx + dy * dy;
-            if (d2 > max2 || std::fabs(WrapAngle(dir - q.dir)) > kPairDirection) return;
+            if (d2 > max2 || std::fabs(Turn(dir, q.dir)) > kPairDirection) return;
             cands.push_back({d2, static_cast<int>(i), j});
         });
     }
@@ -149,7 +160,7 @@ double PairAgreement(const std::vector<Point>& a, const std::vector<Point>& b, c
         float x, y;
         t.Apply(p, x, y);
         const float d2 = (x - q.x) * (x - q.x) + (y - q.y) * (y - q.y);
-        const float turn = WrapAngle(p.dir + t.rot - q.dir);
+        const float turn = Turn(p.dir + t.rot, q.dir);
         sum += std::exp(-d2 / (2 * kPlaceSpread * kPlaceSpread) - turn * turn / (2 * kDirectionSpread * kDirectionSpread));
     }
     return sum;
