@@ -17,11 +17,14 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fprint_fixture.h"
+#include "fprint_sensor.h"
+#include "matcher.h"
 #include "recorded_prints.h"
 
 namespace fprint_test {
@@ -68,6 +71,13 @@ struct SetOutcome {
     int enrolled = 0, enrollable = 0, enrolledEnough = 0;
     int genuine = 0, genuineAccepted = 0, wrongFinger = 0;
     int strangers = 0, strangersAccepted = 0;
+    int otherTemplates = 0, otherTemplatesMatched = 0;  // a probe against another finger's template
+};
+
+// What Identify finds for one probe.
+struct Identification {
+    int finger = -1;  // the best-scoring matching template's finger, or -1
+    int compared = 0, matchedOthers = 0;  // other fingers' templates compared, and those that matched
 };
 
 class RecordedPrintsTest : public FprintTest {
@@ -82,18 +92,37 @@ protected:
     }
     static int MinutiaCount(const std::array<uint8_t, 500>& features) { return features[4]; }
 
-    // The enrolled finger the probe is identified as (best score among the
-    // matching templates), or -1.
-    int Identify(const std::array<uint8_t, 500>& probe, const std::map<int, std::array<uint8_t, 500>>& templates) {
-        if (sensor.IdentifyBegin(probe.data()) != 0) return -1;
-        int best = -1, bestScore = -1;
+    // The probe of finger `own` (-1: a stranger) against every template.
+    Identification Identify(const std::array<uint8_t, 500>& probe, int own, const std::map<int, std::array<uint8_t, 500>>& templates) {
+        Identification out;
+        if (sensor.IdentifyBegin(probe.data()) != 0) return out;
+        int bestScore = -1;
         for (const auto& [finger, templ] : templates) {
-            if (sensor.MatchTemplate(templ.data()) != 0) continue;
+            const bool matched = sensor.MatchTemplate(templ.data()) == 0;
+            if (finger != own) {
+                ++out.compared;
+                out.matchedOthers += matched;
+            }
+            if (!matched) continue;
             const int score = sensor.QueryInt(HSM_MatchScore);
-            if (score > bestScore) best = finger, bestScore = score;
+            if (score > bestScore) out.finger = finger, bestScore = score;
         }
         sensor.IdentifyEnd();
-        return best;
+        return out;
+    }
+
+    // The scores of the enrollment's three captures against each other (-1
+    // where one cannot be read): where an enrollment is refused, they show
+    // which capture did not agree.
+    static std::string MutualScores(const std::array<std::array<uint8_t, 512>, 3>& slots) {
+        std::string out;
+        for (auto [i, j] : {std::pair{0, 1}, {0, 2}, {1, 2}}) {
+            const auto r = halvard::fingerprint::MatchFeatureBuffers(std::span(slots[static_cast<size_t>(i)]).first(500),
+                                                                     std::span(slots[static_cast<size_t>(j)]).first(500), halvard::fprint::kFrame);
+            out += " " + std::to_string(i + 1) + "-" + std::to_string(j + 1) + ": " + (r ? std::to_string(r->score) : "-1") +
+                   (r && r->matched ? "" : " (no)");
+        }
+        return out;
     }
 
     SetOutcome RunSet(uint64_t seed) {
@@ -122,8 +151,9 @@ protected:
                 out.enrolled += enrolled;
                 out.enrollable += fewest >= kEnoughMinutiae;
                 out.enrolledEnough += enrolled && fewest >= kEnoughMinutiae;
-                std::printf("seed %llu %-13s enrollment captures: fewest %d minutiae, %s\n", static_cast<unsigned long long>(seed),
-                            std::string(prints[static_cast<size_t>(p)].reader).c_str(), fewest, enrolled ? "enrolled" : "refused");
+                std::printf("seed %llu %-13s enrollment captures: fewest %d minutiae, scores%s, %s\n", static_cast<unsigned long long>(seed),
+                            std::string(prints[static_cast<size_t>(p)].reader).c_str(), fewest, MutualScores(slots).c_str(),
+                            enrolled ? "enrolled" : "refused");
                 for (int i : kGenuineProbes) probes[p].push_back(Capture(RealImpression(*upright, p, i, seed)));
             } else {
                 for (int i = 1; i <= kImpressions; ++i) probes[p].push_back(Capture(RealImpression(*upright, p, i, seed)));
@@ -131,7 +161,10 @@ protected:
         }
         for (const auto& [p, list] : probes) {
             for (const auto& probe : list) {
-                const int who = probe ? Identify(*probe, templates) : -1;
+                const Identification found = probe ? Identify(*probe, p < kRidgedPrints ? p : -1, templates) : Identification{};
+                const int who = found.finger;
+                out.otherTemplates += found.compared;
+                out.otherTemplatesMatched += found.matchedOthers;
                 if (p < kRidgedPrints) {
                     ++out.genuine;
                     out.genuineAccepted += who == p;
@@ -142,9 +175,10 @@ protected:
                 }
             }
         }
-        std::printf("seed %llu: enrolled %d of %d, genuine accepted %d of %d (%d as another finger), strangers accepted %d of %d\n",
+        std::printf("seed %llu: enrolled %d of %d, genuine accepted %d of %d (%d as another finger), strangers accepted %d of %d, "
+                    "another finger's template matched %d of %d times\n",
                     static_cast<unsigned long long>(seed), out.enrolled, kRidgedPrints, out.genuineAccepted, out.genuine,
-                    out.wrongFinger, out.strangersAccepted, out.strangers);
+                    out.wrongFinger, out.strangersAccepted, out.strangers, out.otherTemplatesMatched, out.otherTemplates);
         return out;
     }
 };
@@ -163,12 +197,14 @@ TEST_F(RecordedPrintsTest, RealFingersEnrollAndAreIdentifiedStrangersAreNot) {
         total.genuineAccepted += set.genuineAccepted;
         total.wrongFinger += set.wrongFinger;
         total.strangersAccepted += set.strangersAccepted;
+        total.otherTemplatesMatched += set.otherTemplatesMatched;
         EXPECT_GE(set.enrolled, 4) << "seed " << seed;  // all but upektc_img, and aes3500 in most sets
     }
     EXPECT_EQ(total.enrolledEnough, total.enrollable);  // fingers with enough minutiae enroll
     EXPECT_GE(total.enrollable, 2 * kSets);
     EXPECT_EQ(total.wrongFinger, 0);
     EXPECT_EQ(total.strangersAccepted, 0);
+    EXPECT_EQ(total.otherTemplatesMatched, 0);  // no real finger is taken for another, first or not
 }
 
 }  // namespace
