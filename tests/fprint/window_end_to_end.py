@@ -150,18 +150,11 @@ def case_capture_save_enroll_identify(app):
 
     # The same finger is identified by name, another one is not.
     for finger, capture, expected in ((ENROLLED_FINGER, 4, USER), (OTHER_FINGER, 0, "Failed")):
-        run_captures(app, "GetImage", "Image Width = ", [(finger, capture)])
-        scores = len(SCORE.findall(app.log_text()))
-        press(app, "Identify")
-        app.wait_log(f"the score of finger {finger} against the stored template",
-                     lambda log, n=scores: len(SCORE.findall(log)) > n)
-        try:
-            wait_for(f"User Name to show '{expected}' after identifying finger {finger}",
-                     lambda e=expected: app.text_of("User Name") == e)
-        except Failure as failure:
-            raise Failure(f"{failure}; it shows '{app.text_of('User Name')}', the log ends with:\n"
-                          f"{app.log_text()[-300:]}") from None
+        identify_as(app, finger, capture, expected)
+    fail_on_error_lines(app)
 
+
+def fail_on_error_lines(app):
     errors = [line for line in app.log_text().splitlines() if "Error" in line]
     if errors:
         raise Failure(f"the log reports errors: {errors}")
@@ -172,7 +165,7 @@ def identify_as(app, finger, capture, expected):
     run_captures(app, "GetImage", "Image Width = ", [(finger, capture)])
     scores = len(SCORE.findall(app.log_text()))
     press(app, "Identify")
-    app.wait_log(f"the score of {finger} against the stored templates",
+    app.wait_log(f"the score of finger {finger} against the stored templates",
                  lambda log, n=scores: len(SCORE.findall(log)) > n)
     try:
         wait_for(f"User Name to show '{expected}' after identifying {finger}",
@@ -203,9 +196,7 @@ def case_real_fingers_enroll_identify(app):
                  lambda s=size_before: os.path.exists(templates) and os.path.getsize(templates) > s)
     for reader, user in enrolled + (("vfs5011", "Failed"),):
         identify_as(app, reader, 6, user)
-    errors = [line for line in app.log_text().splitlines() if "Error" in line]
-    if errors:
-        raise Failure(f"the log reports errors: {errors}")
+    fail_on_error_lines(app)
 
 
 CASES = cases_of(globals())
