@@ -6,6 +6,8 @@
 #include <string>
 #include <future>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fprint.h>
 
@@ -168,6 +170,42 @@ TEST_F(FprintTest, UnpluggingDuringACaptureEndsItWithNoDevice) {
     std::array<char, 128> text{};
     EXPECT_GT(sensor.m.last_error_text(text.data(), static_cast<int32_t>(text.size())), 0);
     EXPECT_STRNE(text.data(), "");
+}
+
+// An image far larger than any reader's, made of one finger's image repeated:
+// libfprint takes seconds to find its minutiae.
+std::pair<std::vector<uint8_t>, halvard::fingerprint::ImageSize> SlowToReadImage() {
+    constexpr int kTiles = 8;
+    const std::vector<uint8_t> tile = FingerImage(1, 1);
+    const halvard::fingerprint::ImageSize size{kFingerImage.width * kTiles, kFingerImage.height * kTiles};
+    std::vector<uint8_t> image(size.Pixels());
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            image[static_cast<size_t>(y * size.width + x)] =
+                tile[static_cast<size_t>((y % kFingerImage.height) * kFingerImage.width + x % kFingerImage.width)];
+    return {std::move(image), size};
+}
+
+// libfprint ends a capture only once it has read the image, whatever the
+// abort: the module gives that capture up, and a capture waiting meanwhile
+// gets the reader as soon as libfprint lets it go (the reader is closed then
+// and opened afresh, the open waiting for that close to finish).
+TEST_F(FprintTest, ACaptureAfterOneLibfprintHeldPastAbortGetsTheReaderOnceItIsLetGo) {
+    const auto [slowImage, slowSize] = SlowToReadImage();
+    auto held = CaptureAsync(20000);
+    ASSERT_TRUE(WaitUntilCapturePending());
+    ASSERT_TRUE(reader.SendImage(slowImage, slowSize));
+    std::this_thread::sleep_for(100ms);  // libfprint is reading it
+    sensor.SensorAbort();
+    ASSERT_EQ(held->result.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(ReasonOf(held->result.get()), kAborted);
+
+    auto next = CaptureAsync(20000);
+    // Images sent while the old capture holds the reader are lost with its
+    // connection: the finger is offered until the new capture reads one.
+    const std::vector<uint8_t> finger = FingerImage(2, 1);
+    while (next->result.wait_for(300ms) != std::future_status::ready) reader.SendImage(finger, kFingerImage);
+    EXPECT_EQ(next->result.get(), 0);
 }
 
 TEST_F(FprintTest, ShutdownEndsAPendingCaptureAndClosesTheReader) {
