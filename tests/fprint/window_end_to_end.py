@@ -108,12 +108,17 @@ def read_bitmap(path):
 
 # ---- the case ----------------------------------------------------------------------------
 
-def open_kv560_saving_images(app):
-    """Starts the window on the KV560 page over the reader and ticks "Save Image"."""
+def open_kv560(app):
+    """Starts the window on the KV560 page over the reader."""
     app.start(page_radio="KV560")
     app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version" in log)
     if "not found" in app.log_text():
         raise Failure(f"the page found no reader:\n{app.log_text()[-400:]}")
+
+
+def open_kv560_saving_images(app):
+    """Starts the window on the KV560 page over the reader and ticks "Save Image"."""
+    open_kv560(app)
     save = app.find("check box", "Save Image")
     action(save, "Toggle")
     wait_for("'Save Image' to be shown checked", lambda: states(save).contains(pyatspi.STATE_CHECKED))
@@ -180,8 +185,7 @@ def case_real_fingers_enroll_identify(app):
     about 22 minutiae a capture, a pressed one) enrolled from impressions 1-3,
     identified by name from impression 6; a fourth real finger, never
     enrolled, is "Failed"."""
-    app.start(page_radio="KV560")
-    app.wait_log("the KV560 sensor's version in the log", lambda log: "SDK Version" in log)
+    open_kv560(app)
     templates = os.path.join(app.folder, "QRV.bin")
     enrolled = (("vfs0050", "Swiped"), ("aes3500", "Small"), ("nb1010", "Pressed"))
     for reader, user in enrolled:
