@@ -22,7 +22,7 @@ struct CandidateAlignment {
 };
 
 // Only this many minutiae of each side vote (the first ones: a feature set
-// lists its best minutiae first). A dense print has up to 82; the best 40
+// lists its best minutiae first). A dense print has up to 82; the best 32
 // find the alignment as well and bound the cost, which grows with the
 // product of the two counts.
 inline constexpr int kVotingMinutiae = 32;
