@@ -19,7 +19,6 @@ constexpr float kRidgeSpreadShare = 0.35f;
 constexpr float kRidgeStdFloor = 6.0f;
 constexpr float kRidgeStdCeiling = 14.0f;
 constexpr float kClearBlocksQuantile = 0.9f;
-           // ridges must reach this many blocks further on every side
 constexpr int kImageMargin = 10;          // pixels kept clear of the image border
 
 float Grey(const GreyImage& image, int x, int y) {
