@@ -15,6 +15,7 @@
 #include "app/device_report.h"
 #include "app/display_check.h"
 #include "app/sensor_module.h"
+#include "platform/memory_policy.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/qt/accessibility.h"
 #include "platform/qt/termination_signals.h"
@@ -22,6 +23,7 @@
 #include "resources/resource_ids.h"
 
 int main(int argc, char* argv[]) {
+    platform::ReturnGrownBuffersToTheSystem();
     // The command line first: --help, --version and --list-devices need no display.
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const app::ParsedCommandLine parsed = app::ParseCommandLine(args);

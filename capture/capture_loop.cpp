@@ -1,5 +1,7 @@
 #include "capture/capture_loop.h"
 
+#include <pthread.h>
+
 #include <cstdint>
 #include <new>
 #include <string>
@@ -57,9 +59,9 @@ void ReportCapture(CBasePage& page, CaptureSession& session, int32_t iteration, 
     const int32_t frameRate = session.QueryFrameRate();
     // Swipe speed in cm/s: computed in double, kept as a float, which decides how the one decimal rounds.
     const float swipeSpeed = static_cast<float>(frameRate * 0.04);
-    page.AppendLine(Format("OK, %d frames/s, %2.1f cm/s,  iter= %d", frameRate, double(swipeSpeed), iteration));
+    page.PostLog(Format("OK, %d frames/s, %2.1f cm/s,  iter= %d\r\n", frameRate, double(swipeSpeed), iteration));
     const int32_t verdict = session.QueryVerdict();
-    if (auto text = VerdictText(verdict)) page.AppendLog(*text);
+    if (auto text = VerdictText(verdict)) page.PostLog(std::string(*text));
     std::string saved;
     if (verdict == kNormalVerdict && page.Wnd().IsDlgButtonChecked(IDC_SAVE_IMAGE) == 1) saved = SaveImage(page, fileCounter);
     RecordCapture(page, session, {false, iteration, frameRate, swipeSpeed, verdict, std::move(saved)});
@@ -77,13 +79,15 @@ void CaptureUntilStopped(CBasePage& page, int32_t fileCounter) {
             ReportCapture(page, session, iteration, fileCounter);
         else
             ReportFailedCapture(page, session, result, iteration);
-        if (!DrawsImageDirectly(page)) page.InvalidateAndUpdate();
-        // Read only here, at the end of an iteration; once the window is gone it reads 0.
+        if (!DrawsImageDirectly(page)) page.PostInvalidateAndUpdate();
+        // Read only here, at the end of an iteration (without waiting for the
+        // GUI thread); once the window is gone it reads 0.
         if (page.Wnd().GetDlgItemInt(IDC_STEUP_VALUE) != kRepeatValue) return;
     }
 }
 
 void RunCaptureLoop(CBasePage& page) {
+    pthread_setname_np(pthread_self(), "capture loop");  // for a profiler's or debugger's thread list
     SwitchButtons(page, ButtonEvent::CaptureLoopStarted);
     page.Wnd().SetDlgItemText(IDC_USERNAME, kDefaultUserName);
     const auto fileCounter = static_cast<int32_t>(page.Wnd().GetDlgItemInt(IDC_FINGERID));

@@ -14,11 +14,10 @@ void RecordCapture(pages::CBasePage& page, const CaptureSession& session, Captur
     entry.frameRate = facts.frameRate;
     entry.swipeSpeed = facts.swipeSpeed;
     entry.verdict = facts.verdict;
-    entry.checks = session.CheckImage();
     entry.savedBitmap = std::move(facts.savedBitmap);
     std::optional<report::Thumbnail> thumbnail;
     if (!entry.savedBitmap.empty()) thumbnail = session.Thumbnail();
-    page.State().record.AddCapture(std::move(entry), std::move(thumbnail));
+    page.State().record.QueueCapture(std::move(entry), std::move(thumbnail), session.ImageForChecks());
 }
 
 void RecordFailedCapture(pages::CBasePage& page, bool enrollment, std::int32_t iteration, std::string code,
@@ -29,7 +28,7 @@ void RecordFailedCapture(pages::CBasePage& page, bool enrollment, std::int32_t i
     entry.iteration = iteration;
     entry.failure = code.empty() ? std::string("(no code)") : std::move(code);
     if (!reason.empty()) entry.failure += "; " + std::string(reason);
-    page.State().record.AddCapture(std::move(entry));
+    page.State().record.QueueCapture(std::move(entry));
 }
 
 }  // namespace capture

@@ -1,5 +1,6 @@
 // What the capture and enrollment loops keep in the page's session record:
-// each capture with its checks, computed on the loop's thread beside it.
+// each capture with its checks, which the record makes on its own thread (the
+// loop only hands over a copy of the image).
 #pragma once
 
 #include <cstdint>

@@ -70,7 +70,7 @@ std::span<const std::uint8_t> CaptureSession::Pixels() const {
 void CaptureSession::ShowImage() {
     imaging::CopyToDisplay(Pixels(), width_, height_);
     if (DrawsImageDirectly(page_)) {
-        imaging::DrawImageDisplay(page_.Wnd(), imaging::kBoxX, imaging::kBoxY);
+        DrawDisplay();
         return;
     }
     sdk::PassPixels(page_.Sdk(), captureBuffer_.data() + kCaptureHeaderSize);
@@ -79,7 +79,14 @@ void CaptureSession::ShowImage() {
 void CaptureSession::ShowFailure() {
     if (!DrawsImageDirectly(page_)) return;
     imaging::FillDisplay(imaging::kWhite, width_, height_);
-    imaging::DrawImageDisplay(page_.Wnd(), imaging::kBoxX, imaging::kBoxY);
+    DrawDisplay();
+}
+
+void CaptureSession::DrawDisplay() {
+    // The page paints from the display whenever it repaints: the loop need
+    // not wait for the drawing.
+    pages::CBasePage& page = page_;
+    page.GetDispatcher().Enqueue([&page] { imaging::DrawImageDisplay(page.Wnd(), imaging::kBoxX, imaging::kBoxY); });
 }
 
 int32_t CaptureSession::QueryFrameRate() { return sdk::FrameRate(page_.Sdk()); }
@@ -113,11 +120,11 @@ int MinutiaeIn(std::span<const std::uint8_t> features, int32_t length) {
 
 }  // namespace
 
-halvard::quality::ImageChecks CaptureSession::CheckImage() const {
+report::ImageToCheck CaptureSession::ImageForChecks() const {
     // The module interface names no resolution: every module hands out 500 dpi
     // frames, and the saved bitmaps say so.
     constexpr int kDpi = static_cast<int>(halvard::fingerprint::kDpi);
-    return halvard::quality::CheckImage(Pixels(), width_, height_, kDpi, MinutiaeIn(features_, featureLength_));
+    return {Pixels(), width_, height_, kDpi, MinutiaeIn(features_, featureLength_)};
 }
 
 report::Thumbnail CaptureSession::Thumbnail() const { return report::MakeThumbnail(Pixels(), width_, height_); }

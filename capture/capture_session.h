@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pages/page_state.h"
-#include "quality/image_checks.h"
+#include "report/session_record.h"
 #include "report/thumbnail.h"
 #include "sdk/sensor_library.h"
 
@@ -64,8 +64,8 @@ public:
     std::uint16_t HeaderHeight() const;
 
     CaptureResult Capture();
-    // Copies the captured image into the display and shows it: drawn at once
-    // on the KV560 and Attunement pages, passed on with code 777 on HT420.
+    // Copies the captured image into the display and shows it: drawn on the
+    // KV560 and Attunement pages, passed on with code 777 on HT420.
     void ShowImage();
     // The display turns white after a failed capture (KV560, Attunement).
     void ShowFailure();
@@ -81,14 +81,15 @@ public:
     // Sets only the page's feature length (a run starts with none).
     void PublishFeatureLength(int32_t length);
 
-    // The checks on the image just captured, at the modules' 500 dpi, with the
-    // minutiae its features hold (on the loop's thread, beside the capture).
-    halvard::quality::ImageChecks CheckImage() const;
+    // The image just captured as the session record checks it: at the
+    // modules' 500 dpi, with the minutiae its features hold.
+    report::ImageToCheck ImageForChecks() const;
     // A small picture of that image for the session report.
     report::Thumbnail Thumbnail() const;
 
 private:
     std::span<const std::uint8_t> Pixels() const;
+    void DrawDisplay();  // in the page's image box, without waiting for the GUI thread
 
     pages::CBasePage& page_;
     std::uint16_t width_;

@@ -67,6 +67,7 @@ std::optional<ErrorRates> ComputeErrorRates(std::span<const double> genuine, std
     out.eer = (out.eerLow + out.eerHigh) / 2;
     out.fnmrAtFmr100 = MinFnmrWhere(out.det, 0.01);
     out.fnmrAtFmr1000 = MinFnmrWhere(out.det, 0.001);
+    out.fnmrAtFmr10000 = MinFnmrWhere(out.det, 0.0001);
     out.fnmrAtZeroFmr = MinFnmrWhere(out.det, 0.0);
     return out;
 }

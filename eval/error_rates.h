@@ -22,8 +22,10 @@ struct ErrorRates {
     // they bound there (FVC's EER), with the threshold nearest the crossing.
     double eer = 0, eerLow = 0, eerHigh = 0;
     double eerThreshold = 0;
-    // Lowest FNMR at an FMR of at most 1 %, 0.1 % and 0.
-    double fnmrAtFmr100 = 0, fnmrAtFmr1000 = 0, fnmrAtZeroFmr = 0;
+    // Lowest FNMR at an FMR of at most 1 %, 0.1 %, 0.01 % and 0. Fewer
+    // impostor scores than the FMR resolves (10,000 for 0.01 %) make it the
+    // FNMR at zero FMR.
+    double fnmrAtFmr100 = 0, fnmrAtFmr1000 = 0, fnmrAtFmr10000 = 0, fnmrAtZeroFmr = 0;
     std::vector<DetPoint> det;  // every distinct threshold, rising
 };
 

@@ -14,6 +14,8 @@ struct EvalCommand {
     std::string csvPath = "halvard-eval.csv";
     std::string htmlPath = "halvard-eval.html";
     bool libfprint = true;
+    bool allImpostors = true;     // every two impressions of different fingers; false: FVC's first impressions only
+    int libfprintWorkers = 0;     // processes for libfprint's matcher; 0: one per core
     int libfprintFingers = -1;    // -1: all
     int libfprintImpostors = 5;   // -1: all
     bool libfprintFull = false;

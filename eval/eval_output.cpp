@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "eval/libfprint_results.h"
 #include "enrollment.h"
 #include "matcher.h"
 
@@ -20,12 +21,14 @@ std::string Format(const char* format, auto... values) {
 
 std::string OfCount(int part, int whole) { return std::to_string(part) + " of " + std::to_string(whole); }
 
-void RatesLines(std::string& out, const ErrorRates& rates, const char* scoreName) {
-    out += Format("  EER                      %s (between %s and %s, at %s %g)\n", Percent(rates.eer).c_str(), Percent(rates.eerLow).c_str(),
-                  Percent(rates.eerHigh).c_str(), scoreName, rates.eerThreshold);
-    out += "  FNMR at FMR 1 %          " + Percent(rates.fnmrAtFmr100) + "\n";
-    out += "  FNMR at FMR 0.1 %        " + Percent(rates.fnmrAtFmr1000) + "\n";
-    out += "  FNMR at zero FMR         " + Percent(rates.fnmrAtZeroFmr) + "\n";
+std::string EerLine(const ErrorRates& rates) {
+    return Format("  EER %s lies between %s and %s, at score %g\n", Percent(rates.eer).c_str(), Percent(rates.eerLow).c_str(),
+                  Percent(rates.eerHigh).c_str(), rates.eerThreshold);
+}
+
+std::string FailureLine(const PairFigures& pairs, const std::string& why) {
+    return Format("  Images without a template: %d (%s); %d genuine and %d impostor pairs counted with score 0\n", pairs.failuresToEnrol,
+                  why.c_str(), pairs.genuineWithFailure, pairs.impostorWithFailure);
 }
 
 std::string CsvField(const std::string& text) {
@@ -75,68 +78,90 @@ std::string MinutiaeLine(const EvaluationResult& r) {
                   static_cast<double>(found) / n, static_cast<double>(kept) / n, fingerprint::kMaxMinutiae);
 }
 
-}  // namespace
-
-std::string LibfprintProtocolText(const LibfprintFigures& l) {
-    const std::string others = l.protocol.impostorFingers < 0 ? "every other enrolled finger"
-                                                              : "the next " + std::to_string(l.protocol.impostorFingers) + " enrolled fingers";
-    return "libfprint's matcher: each finger enrolled through its virtual image device from its first " + std::to_string(l.stages) +
-           " impressions (one per enrollment stage); " + (l.protocol.allProbes ? "every further impression" : "the next impression") +
-           " identified against its own finger and " + others +
-           ", every one of them compared: one genuine attempt, and an impostor attempt for each other finger. Its decision is "
-           "bozorth3's score against its threshold 40; where a print reaches 40, libfprint stops and that first score is the one "
-           "reported.";
+std::string Refusals(const std::vector<std::string>& refusals, const std::string& what) {
+    std::string out;
+    for (const std::string& refusal : refusals) out += "    " + what + " " + refusal + "\n";
+    return out;
 }
 
-std::string Percent(double share) { return Format("%.2f %%", share * 100.0); }
+std::string HalvardDetails(const EvaluationResult& r) {
+    const HalvardFigures& h = r.halvard;
+    std::string out = "Halvard's matcher on libfprint's minutiae (the libfprint module's features)\n";
+    if (h.pairs.rates) out += EerLine(*h.pairs.rates);
+    else out += "  (no error rates: the set gives no genuine or no impostor pair)\n";
+    out += Format("  Its own threshold: score %d with %d paired minutiae\n", kPagesAcceptScore, fingerprint::kMinPairedMinutiae);
+    out += FailureLine(h.pairs, "fewer than " + std::to_string(fingerprint::kMinEnrollMinutiae) + " minutiae in the frame");
+    out += "  The pages' way: a template enrolled from the first three impressions (type 23), Identify's answer the first that matches\n";
+    out += Refusals(h.page.refusals, "refused");
+    out += Format("  Time per comparison %.1f us\n\n", h.microsPerComparison);
+    return out;
+}
+
+std::string LibfprintDetails(const EvaluationResult& r) {
+    const LibfprintFigures& l = r.libfprint;
+    if (!l.ran) return "libfprint's matcher: " + (l.failure.empty() ? std::string("not measured") : l.failure) + "\n\n";
+    std::string out = Format("libfprint's matcher (bozorth3), in %d worker %s", l.workers, l.workers == 1 ? "process" : "processes");
+    if (l.renewals > 0) out += Format(" (%d replaced by fresh ones when libfprint found their device too hot)", l.renewals);
+    out += "\n";
+    if (!l.failure.empty()) return out + "  " + l.failure + "\n\n";
+    if (l.pairs.rates) out += EerLine(*l.pairs.rates);
+    else if (!l.scoresKnown) out += "  (no error rates: bozorth3's scores did not reach this program from libfprint's log)\n";
+    out += Format("  Its own threshold: score %d\n", kBozorthThreshold);
+    out += FailureLine(l.pairs, "libfprint found no minutiae");
+    out += Wrapped("Each image read once through libfprint's virtual image device into a print of its own, and each pair compared "
+                   "once (the probe identified against the prints it is paired with).", "  ", 100);
+    if (l.page.measured)
+        out += "  The pages' way: a print holding the first three impressions, its answer the first that matches\n";
+    else
+        out += "  The pages' way: not measured (it needs every impostor pair)\n";
+    out += Refusals(l.page.refusals, "refused");
+    const OwnEnrollmentFigures& own = l.own;
+    const OperatingPoint& op = own.operatingPoint;
+    out += Wrapped(OwnEnrollmentText(l), "  ", 100);
+    out += Format("    Enrolled %s fingers; at its threshold FNMR %s (%s genuine attempts refused, %d of them unread), FMR %s (%s "
+                  "impostor attempts accepted)\n",
+                  OfCount(own.enrolled, own.fingers).c_str(), Percent(op.Fnmr()).c_str(), OfCount(op.genuineRejected, op.genuine).c_str(),
+                  own.unread, Percent(op.Fmr()).c_str(), OfCount(op.impostorAccepted, op.impostor).c_str());
+    out += Refusals(own.refusals, "refused");
+    if (own.rates)
+        out += Format("    EER %s, FNMR at FMR 1 %% %s, at zero FMR %s (a matching print's score is the first to reach %d: figures "
+                      "above it are bounds)\n",
+                      Percent(own.rates->eer).c_str(), Percent(own.rates->fnmrAtFmr100).c_str(), Percent(own.rates->fnmrAtZeroFmr).c_str(),
+                      kBozorthThreshold);
+    out += Format("  Time %.1f s\n\n", l.seconds);
+    return out;
+}
+
+}  // namespace
+
+std::string PairsText(const EvaluationResult& r) {
+    return std::string("Both matchers on the same pairs: every two impressions of one finger (genuine) and ") +
+           (r.allImpostors ? "every two impressions of different fingers" : "the first impressions of every two fingers") +
+           " (impostor), each pair compared once with the later impression as the probe. FVC's pairs are the genuine ones and the "
+           "first impressions' impostor ones. The pages' way: each finger enrolled from its first three impressions, each other "
+           "impression identified among all enrolled fingers (right finger / another finger / Failed).";
+}
+
+std::string OwnEnrollmentText(const LibfprintFigures& l) {
+    const auto& protocol = l.own.protocol;
+    const std::string others = protocol.impostorFingers < 0 ? "every other enrolled finger"
+                                                            : "the next " + std::to_string(protocol.impostorFingers) + " enrolled fingers";
+    return "libfprint's own enrollment: each finger enrolled through its virtual image device from its first " + std::to_string(l.stages) +
+           " impressions (one per enrollment stage); " + (protocol.allProbes ? "every further impression" : "the next impression") +
+           " identified against its own finger and " + others + ", every one of them compared.";
+}
 
 std::string SummaryText(const EvaluationResult& r, const std::filesystem::path& folder) {
     std::string out = "halvard-eval: " + folder.string() + "\n";
     out += Format("Images: %d usable of %zu, %zu fingers", r.usableImages, r.images.size(), r.fingerNames.size());
-    if (r.size.Valid()) out += Format(", %d x %d pixels at 500 dpi", r.size.width, r.size.height);
+    if (r.size.Valid())
+        out += Format(", %d x %d pixels at 500 dpi in a frame of %d x %d", r.size.width, r.size.height, r.frame.width, r.frame.height);
     out += Format("; %zu problems (on standard error)\n", r.problems.size());
     out += MinutiaeLine(r) + "\n";
-
-    const HalvardFigures& h = r.halvard;
-    const OperatingPoint& hp = h.operatingPoint;
-    out += "Halvard's matcher on libfprint's minutiae (the libfprint module's features), FVC pairs\n";
-    out += Format("  Pairs                    %d genuine, %d impostor\n", hp.genuine, hp.impostor);
-    if (h.rates) RatesLines(out, *h.rates, "score");
-    else out += "  (no error rates: the set gives no genuine or no impostor pair)\n";
-    out += Format("  At the pages' threshold  score %d with %d paired minutiae: FNMR %s (%s), FMR %s (%s)\n", kPagesAcceptScore,
-                  fingerprint::kMinPairedMinutiae, Percent(hp.Fnmr()).c_str(), OfCount(hp.genuineRejected, hp.genuine).c_str(),
-                  Percent(hp.Fmr()).c_str(), OfCount(hp.impostorAccepted, hp.impostor).c_str());
-    out += Format("  Failures to enrol        %s usable images (fewer than %d minutiae in the frame); %d genuine pairs counted as refused, %d impostor pairs left out\n",
-                  OfCount(h.failuresToEnrol, r.usableImages).c_str(), fingerprint::kMinEnrollMinutiae, h.genuineWithFailure, h.impostorLeftOut);
-    out += Format("  Time per comparison      %.1f us\n\n", h.microsPerComparison);
-
-    const PageFigures& p = r.page;
-    out += "The pages' way: enroll from the first three impressions, identify each other impression among all enrolled fingers\n";
-    out += Format("  Enrolled                 %s fingers with four impressions or more\n", OfCount(p.enrolled, p.fingers).c_str());
-    for (const std::string& refusal : p.refusals) out += "    refused " + refusal + "\n";
-    out += Format("  Rank-1 identification    %s (%s)\n", Percent(p.attempts ? static_cast<double>(p.rank1) / p.attempts : 0).c_str(),
-                  OfCount(p.rank1, p.attempts).c_str());
-    out += Format("  Identify's answer        right finger %d, another finger %d, Failed %d\n\n", p.pageFound, p.pageWrong, p.pageFailed);
-
-    const LibfprintFigures& l = r.libfprint;
-    const OperatingPoint& lp = l.operatingPoint;
-    if (!l.ran) {
-        out += "libfprint's matcher: " + (l.failure.empty() ? std::string("not measured") : l.failure) + "\n\n";
-    } else {
-        out += Format("libfprint's matcher (bozorth3, threshold %d)\n", 40);
-        out += Wrapped(LibfprintProtocolText(l), "  ", 100);
-        if (!l.failure.empty()) out += "  " + l.failure + "\n";
-        out += Format("  Enrolled                 %s fingers\n", OfCount(l.enrolled, l.fingers).c_str());
-        for (const std::string& refusal : l.refusals) out += "    refused " + refusal + "\n";
-        out += Format("  At its threshold         FNMR %s (%s genuine attempts refused, %d of them unread), FMR %s (%s impostor attempts accepted)\n",
-                      Percent(lp.Fnmr()).c_str(), OfCount(lp.genuineRejected, lp.genuine).c_str(), l.unread, Percent(lp.Fmr()).c_str(),
-                      OfCount(lp.impostorAccepted, lp.impostor).c_str());
-        if (l.rates) {
-            RatesLines(out, *l.rates, "score");
-            out += "  (a matching print's score is the first to reach 40: figures above threshold 40 are bounds)\n";
-        }
-        out += Format("  Time                     %.1f s\n\n", l.seconds);
-    }
+    out += Wrapped(PairsText(r), "", 100);
+    out += FiguresTableText(MakeFiguresTable(r)) + "\n";
+    out += HalvardDetails(r);
+    out += LibfprintDetails(r);
     out += Format("Total time %.1f s\n", r.seconds);
     return out;
 }
@@ -147,9 +172,18 @@ std::string ScoresCsv(const EvaluationResult& r, const std::filesystem::path& fo
         out += Format("%s,%s,", matcher, protocol) + CsvField(ImageName(r, c.probe, folder)) + "," + CsvField(reference) +
                Format(",%d,%g,%d\n", c.genuine ? 1 : 0, c.score, c.accepted ? 1 : 0);
     };
-    for (const Comparison& c : r.halvard.pairs) line("halvard", "fvc", c, ImageName(r, c.reference, folder));
-    for (const Comparison& c : r.page.comparisons) line("halvard", "identify", c, r.fingerNames[static_cast<size_t>(c.reference)]);
-    for (const Comparison& c : r.libfprint.comparisons) line("libfprint", "enrolled", c, r.fingerNames[static_cast<size_t>(c.reference)]);
+    const auto pairs = [&](const char* matcher, const PairFigures& figures) {
+        for (size_t i = 0; figures.measured && i < figures.comparisons.size() && i < r.pairs.size(); ++i)
+            line(matcher, r.pairs[i].fvc ? "fvc" : "impostor", figures.comparisons[i], ImageName(r, figures.comparisons[i].reference, folder));
+    };
+    const auto fingers = [&](const char* matcher, const char* protocol, const std::vector<Comparison>& comparisons) {
+        for (const Comparison& c : comparisons) line(matcher, protocol, c, r.fingerNames[static_cast<size_t>(c.reference)]);
+    };
+    pairs("halvard", r.halvard.pairs);
+    pairs("libfprint", r.libfprint.pairs);
+    fingers("halvard", "identify", r.halvard.page.comparisons);
+    fingers("libfprint", "identify", r.libfprint.page.comparisons);
+    fingers("libfprint", "enrolled", r.libfprint.own.comparisons);
     return out;
 }
 

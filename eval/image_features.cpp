@@ -2,9 +2,9 @@
 
 #include <fprint.h>
 
+#include <array>
 #include <cstring>
 
-#include "fprint_sensor.h"
 #include "image_minutiae.h"
 #include "image_placement.h"
 
@@ -30,8 +30,8 @@ void OnDetected(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-std::optional<std::vector<fprint::MinutiaPosition>> DetectMinutiae(const fprint::GreyImage& image, std::string* error) {
-    const auto fail = [&](std::string why) -> std::optional<std::vector<fprint::MinutiaPosition>> {
+std::optional<fprint::DetectedMinutiae> DetectMinutiae(const fprint::GreyImage& image, std::string* error) {
+    const auto fail = [&](std::string why) -> std::optional<fprint::DetectedMinutiae> {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
@@ -52,7 +52,7 @@ std::optional<std::vector<fprint::MinutiaPosition>> DetectMinutiae(const fprint:
     while (!detection.done) g_main_context_iteration(context, TRUE);
 
     // Read in the picture's frame, exactly as the module reads a capture's.
-    std::vector<fprint::MinutiaPosition> positions;
+    fprint::DetectedMinutiae positions;
     if (detection.found) positions = fprint::PictureMinutiae(fpImage);
     g_object_unref(fpImage);
     g_main_context_pop_thread_default(context);
@@ -62,8 +62,15 @@ std::optional<std::vector<fprint::MinutiaPosition>> DetectMinutiae(const fprint:
     return positions;
 }
 
-fingerprint::FeatureSet ModuleFeatures(const fprint::GreyImage& image, const std::vector<fprint::MinutiaPosition>& minutiae) {
-    return fprint::CaptureFeatures(image, minutiae, fprint::CentredPlacement(image.size, fprint::kFrame), fprint::kFrame);
+fingerprint::FeatureSet ThroughFeatureBuffer(const fingerprint::FeatureSet& set) {
+    std::array<uint8_t, fingerprint::kFeatureBufferBytes> buffer{};
+    int32_t length = 0;
+    fingerprint::WriteFeatureBuffer(set, buffer.data(), &length);
+    return fingerprint::ReadFeatureBuffer(buffer.data(), buffer.size()).value_or(fingerprint::FeatureSet{});
+}
+
+fingerprint::FeatureSet ModuleFeatures(const fprint::GreyImage& image, const fprint::DetectedMinutiae& minutiae, fingerprint::ImageSize frame) {
+    return fprint::CaptureFeatures(image, minutiae, fprint::CentredPlacement(image.size, frame), frame);
 }
 
 }  // namespace halvard::eval

@@ -41,8 +41,38 @@ void Ignore(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 // it only to its debug log ("score S/THRESHOLD"); the log is where it is read.
 constexpr char kScoreDomain[] = "libfprint-print";
 
-LibfprintPrint SharePrint(FpPrint* print) {
-    return LibfprintPrint(print, [](FpPrint* p) { g_object_unref(p); });
+struct PrintUnref {
+    void operator()(FpPrint* print) const { g_object_unref(print); }
+};
+using PrintRef = std::unique_ptr<FpPrint, PrintUnref>;
+
+PrintBytes Serialize(FpPrint* print) {
+    guchar* data = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    if (!print || !fp_print_serialize(print, &data, &length, &error)) {
+        if (error) g_error_free(error);
+        return {};
+    }
+    PrintBytes out(data, data + length);
+    g_free(data);
+    return out;
+}
+
+// nullptr with the reason when the bytes hold no print.
+PrintRef Deserialize(const PrintBytes& bytes, std::string* why) {
+    // libfprint asserts on fewer bytes than its header: that is checked here.
+    if (bytes.size() <= 3) {
+        *why = "no print";
+        return nullptr;
+    }
+    GError* error = nullptr;
+    PrintRef print(fp_print_deserialize(bytes.data(), bytes.size(), &error));
+    if (!print) {
+        *why = ErrorText(error);
+        if (error) g_error_free(error);
+    }
+    return print;
 }
 
 }  // namespace
@@ -56,6 +86,7 @@ struct LibfprintMatcher::Operation {
     int imagesRead = 0;       // progress or match reports: the device took an image
     int stagesDone = 0;
     int refused = 0;
+    std::vector<ImageRead> reads;  // enrollment: each image read, with its own print
     std::vector<int> scores;   // bozorth3's scores in the order libfprint computed them
     bool done = false;
     FpPrint* print = nullptr;  // enrolled print / identify's match (owned)
@@ -86,12 +117,14 @@ struct LibfprintMatcher::Operation {
     static Operation& From(gpointer data) { return **static_cast<Ref*>(data); }
     static void DeleteRef(gpointer data) { delete static_cast<Ref*>(data); }
 
-    static void OnEnrollProgress(FpDevice*, gint completed, FpPrint*, gpointer data, GError* error) {
+    static void OnEnrollProgress(FpDevice*, gint completed, FpPrint* print, gpointer data, GError* error) {
         Operation& op = From(data);
+        ImageRead read{true, error ? PrintBytes{} : Serialize(print)};
         op.Report([&] {
             ++op.imagesRead;
             op.stagesDone = completed;
             if (error) ++op.refused;
+            op.reads.push_back(std::move(read));
         });
     }
     static void OnMatchReport(FpDevice*, FpPrint*, FpPrint*, gpointer data, GError*) {
@@ -207,6 +240,17 @@ void LibfprintMatcher::OnDebugLine(const gchar*, GLogLevelFlags, const gchar* me
     op->Report([&] { op->scores.push_back(score); });
 }
 
+void LibfprintMatcher::NoteOverheating(const GError* error) {
+    if (g_error_matches(error, FP_DEVICE_ERROR, FP_DEVICE_ERROR_TOO_HOT)) overheated_ = true;
+}
+
+DeviceHeat LibfprintMatcher::Heat() {
+    if (overheated_) return DeviceHeat::Hot;
+    FpTemperature temperature = FP_TEMPERATURE_COLD;
+    if (device_) loop_->Run([&] { temperature = fp_device_get_temperature(device_); });
+    return temperature == FP_TEMPERATURE_COLD ? DeviceHeat::Cold : temperature == FP_TEMPERATURE_WARM ? DeviceHeat::Warm : DeviceHeat::Hot;
+}
+
 // A device that lost an image is in no known state: every later call fails
 // at once with the reason, instead of waiting for it again.
 std::string LibfprintMatcher::GiveUp(std::string reason) {
@@ -259,10 +303,14 @@ LibfprintEnrollment LibfprintMatcher::Enroll(std::span<const GreyImage> images) 
     // With every stage done libfprint is finishing; otherwise the images ran out.
     if (!op->WaitFor([&] { return op->done; }, allStages ? kImageWait : std::chrono::seconds(0))) Cancel(op);
     std::lock_guard lock(op->mutex);
+    NoteOverheating(op->error);
     out.refusedImages = op->refused;
+    out.images = op->reads;
+    out.images.resize(std::max(out.images.size(), images.size()));
     if (op->done && op->print && !op->error) {
-        out.print = SharePrint(std::exchange(op->print, nullptr));
-    } else if (out.failure.empty()) {
+        out.print = Serialize(op->print);
+    }
+    if (out.print.empty() && out.failure.empty()) {
         out.failure = op->done && op->error && !g_error_matches(op->error, G_IO_ERROR, G_IO_ERROR_CANCELLED)
                           ? ErrorText(op->error)
                           : "libfprint refused " + std::to_string(op->refused) + " of " + std::to_string(images.size()) +
@@ -271,7 +319,7 @@ LibfprintEnrollment LibfprintMatcher::Enroll(std::span<const GreyImage> images) 
     return out;
 }
 
-LibfprintDecision LibfprintMatcher::Match(const std::function<void(const std::shared_ptr<Operation>&)>& start, const GreyImage& probe,
+LibfprintDecision LibfprintMatcher::Match(const std::function<bool(const std::shared_ptr<Operation>&)>& start, const GreyImage& probe,
                                           const FpPrint** matchedPrint) {
     LibfprintDecision out;
     if (!Ready()) {
@@ -279,10 +327,15 @@ LibfprintDecision LibfprintMatcher::Match(const std::function<void(const std::sh
         return out;
     }
     auto op = std::make_shared<Operation>();
+    bool started = false;
     loop_->Run([&] {
         scoring_ = op;
-        start(op);
+        started = start(op);
     });
+    if (!started) {
+        out.failure = "a print to compare with could not be read";
+        return out;
+    }
     if (!Feed(probe)) {
         out.failure = GiveUp("libfprint's virtual image device did not take an image");
         Cancel(op);
@@ -295,6 +348,7 @@ LibfprintDecision LibfprintMatcher::Match(const std::function<void(const std::sh
     }
     std::lock_guard lock(op->mutex);
     if (op->error) {
+        NoteOverheating(op->error);
         out.failure = ErrorText(op->error);
         return out;
     }
@@ -305,24 +359,37 @@ LibfprintDecision LibfprintMatcher::Match(const std::function<void(const std::sh
     return out;
 }
 
-LibfprintDecision LibfprintMatcher::Verify(const LibfprintPrint& enrolled, const GreyImage& probe) {
+LibfprintDecision LibfprintMatcher::Verify(const PrintBytes& enrolled, const GreyImage& probe) {
     return Match([&](const std::shared_ptr<Operation>& op) {
-        fp_device_verify(device_, enrolled.get(), op->cancellable, &Operation::OnMatchReport, Operation::NewRef(op),
+        std::string why;
+        PrintRef print = Deserialize(enrolled, &why);
+        if (!print) return false;
+        fp_device_verify(device_, print.get(), op->cancellable, &Operation::OnMatchReport, Operation::NewRef(op),
                          &Operation::DeleteRef, &Operation::OnVerified, Operation::NewRef(op));
+        return true;  // libfprint holds its own reference while it verifies
     }, probe);
 }
 
-LibfprintDecision LibfprintMatcher::Identify(std::span<const LibfprintPrint> gallery, const GreyImage& probe) {
-    GPtrArray* prints = g_ptr_array_new_with_free_func(g_object_unref);
-    for (const LibfprintPrint& print : gallery) g_ptr_array_add(prints, g_object_ref(print.get()));
+LibfprintDecision LibfprintMatcher::Identify(std::span<const PrintBytes> gallery, const GreyImage& probe) {
+    GPtrArray* prints = nullptr;
     const FpPrint* matched = nullptr;
     LibfprintDecision out = Match([&](const std::shared_ptr<Operation>& op) {
+        prints = g_ptr_array_new_with_free_func(g_object_unref);
+        for (const PrintBytes& bytes : gallery) {
+            std::string why;
+            PrintRef print = Deserialize(bytes, &why);
+            if (!print) return false;
+            g_ptr_array_add(prints, print.release());
+        }
         fp_device_identify(device_, prints, op->cancellable, &Operation::OnMatchReport, Operation::NewRef(op),
                            &Operation::DeleteRef, &Operation::OnIdentified, Operation::NewRef(op));
+        return true;
     }, probe, &matched);
-    for (size_t i = 0; i < gallery.size() && matched; ++i)
-        if (gallery[i].get() == matched) out.matchIndex = static_cast<int>(i);
-    loop_->Run([&] { g_ptr_array_unref(prints); });
+    for (guint i = 0; prints && matched && i < prints->len; ++i)
+        if (g_ptr_array_index(prints, i) == matched) out.matchIndex = static_cast<int>(i);
+    loop_->Run([&] {
+        if (prints) g_ptr_array_unref(prints);
+    });
     return out;
 }
 

@@ -5,7 +5,10 @@
 //
 // libfprint reports match or no match only: its score stays inside the
 // library. The device and libfprint run on a GLib loop thread of this object;
-// the calls block the calling thread, which feeds the images.
+// the calls block the calling thread, which feeds the images. libfprint wants
+// GLib's default main context and its device is named in the environment, so
+// one process holds one of these: halvard-eval runs it in worker processes
+// (libfprint_worker.h).
 #pragma once
 
 #include <fprint.h>
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/libfprint_results.h"
 #include "glib_loop.h"
 #include "minutia_features.h"
 #include "virtual_image_socket.h"
@@ -25,27 +29,6 @@
 namespace halvard::eval {
 
 using GreyImage = fprint::GreyImage;
-
-// An enrolled print (shared reference to libfprint's object).
-using LibfprintPrint = std::shared_ptr<FpPrint>;
-
-struct LibfprintEnrollment {
-    LibfprintPrint print;      // set when every stage was completed
-    int refusedImages = 0;     // images libfprint asked to retry (no usable minutiae)
-    std::string failure;       // why there is no print
-};
-
-// The outcome of one verify or identify attempt.
-struct LibfprintDecision {
-    bool read = false;     // libfprint made a decision (it could read the probe)
-    bool matched = false;  // verify: the print matched
-    int matchIndex = -1;   // identify: the first gallery print that matched, -1 for none
-    std::string failure;   // when not read: libfprint's words
-    // bozorth3's scores, one per enrolled print compared, in libfprint's order
-    // (it stops at the first that reaches its threshold; empty when its log
-    // does not reach this process).
-    std::vector<int> scores;
-};
 
 class LibfprintMatcher {
 public:
@@ -62,16 +45,19 @@ public:
     const std::string& Failure() const { return failure_; }
     // How many images an enrollment takes (libfprint's enrollment stages).
     int EnrollStages() const { return stages_; }
-    // libfprint's bozorth3 threshold for image devices (a fixed score in the
-    // library; reported, not read from it).
-    static constexpr int kBozorthThreshold = 40;
+    // libfprint's model of the device's heat: a device kept busy for about
+    // three minutes gets hot and refuses to work ("too hot") until it has
+    // cooled down for many more. Hot once an operation was refused for it.
+    DeviceHeat Heat();
 
     // Feeds the images in order, one per stage; an image libfprint refuses is
-    // replaced by the next. No print when the images run out first.
+    // replaced by the next. No print when the images run out first, but every
+    // image read still gives its own print: fewer images than stages make
+    // single prints at one detection each.
     LibfprintEnrollment Enroll(std::span<const GreyImage> images);
-    LibfprintDecision Verify(const LibfprintPrint& enrolled, const GreyImage& probe);
+    LibfprintDecision Verify(const PrintBytes& enrolled, const GreyImage& probe);
     // Gallery order matters: libfprint answers with the first print that matches.
-    LibfprintDecision Identify(std::span<const LibfprintPrint> gallery, const GreyImage& probe);
+    LibfprintDecision Identify(std::span<const PrintBytes> gallery, const GreyImage& probe);
 
 private:
     struct Operation;
@@ -79,8 +65,9 @@ private:
     void Open();
     void Cancel(const std::shared_ptr<Operation>& op);
     std::string GiveUp(std::string reason);
+    void NoteOverheating(const GError* error);
     static void OnDebugLine(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self);
-    LibfprintDecision Match(const std::function<void(const std::shared_ptr<Operation>&)>& start, const GreyImage& probe,
+    LibfprintDecision Match(const std::function<bool(const std::shared_ptr<Operation>&)>& start, const GreyImage& probe,
                             const FpPrint** matchedPrint = nullptr);
 
     std::string socketPath_;
@@ -91,6 +78,7 @@ private:
     FpDevice* device_ = nullptr;
     int stages_ = 0;
     bool givenUp_ = false;
+    bool overheated_ = false;
     std::array<guint, 2> logHandlers_{};
     guint scoreHandler_ = 0;
     std::weak_ptr<Operation> scoring_;  // loop thread only: the match whose scores libfprint logs

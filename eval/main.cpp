@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "eval/command_options.h"
 #include "eval/eval_command_line.h"
 #include "eval/eval_output.h"
 #include "eval/evaluation.h"
 #include "eval/html_report.h"
-#include "eval/image_file.h"
 #include "eval/progress_bar.h"
 #include "eval/sample_set.h"
 
@@ -56,10 +56,7 @@ int Run(const EvalCommand& command, char* argv0) {
         return 1;
     }
     const SampleSet set = ScanSampleSet(command.folder);
-    EvalOptions options;
-    options.load = [&](const fs::path& path) { return ReadGreyImage(path, command.dpi); };
-    options.libfprint = command.libfprint;
-    options.libfprintProtocol = {command.libfprintFingers, command.libfprintImpostors, command.libfprintFull};
+    EvalOptions options = EvalOptionsFor(command);
     ProgressBar bar(stderr, ::isatty(STDERR_FILENO) != 0);
     options.progress = [&](int done, int total) { bar.Update(done, total); };
     const EvaluationResult result = Evaluate(set, options);

@@ -9,13 +9,15 @@
 
 #include "feature_set.h"
 #include "image_size.h"
+#include "matcher.h"
 
 namespace halvard::fingerprint {
 
 // How an enrollment treats its captures (the sensor's enrollment type).
 enum class EnrollType : int32_t {
     Rolling = 22,        // a capture that does not fit: the oldest is dropped, start over otherwise
-    ThreeCaptures = 23,  // all three must agree (two may agree through the third); the odd one is named
+    ThreeCaptures = 23,  // all three agree (two may agree through the third), or two match clearly and the
+                         // third is left out; otherwise the odd one is named
     TwoCaptures = 24,    // the first two must agree; the third slot repeats the second
 };
 
@@ -30,6 +32,15 @@ enum class EnrollRefusal : int32_t {
 
 // A capture needs this many minutiae to take part.
 inline constexpr int kMinEnrollMinutiae = 12;
+// Two captures of an enrollment agree when their comparison pairs at least
+// kLeastAgreeingPairs minutiae and scores at least kAgreementScore: lower
+// than a match's, since the engineer presents one finger three times; what
+// is asked is whether the captures overlap enough to lay them on each other.
+// (About one comparison of two different fingers' prints in 200 scores as
+// much.)
+inline constexpr int kLeastAgreeingPairs = 7;
+inline constexpr int kAgreementScore = 6;
+bool CapturesAgree(const MatchResult& result);
 
 struct EnrollOutcome {
     std::optional<FeatureSet> templ;  // the merged template when accepted
@@ -39,6 +50,6 @@ struct EnrollOutcome {
 // Merges the three slots (feature buffers, each read up to kEnrollSlotBytes)
 // into a template. A slot that is not a feature set, or has too few minutiae,
 // never agrees with another one.
-EnrollOutcome CreateEnrollmentTemplate(const std::array<std::span<const uint8_t>, 3>& slots, EnrollType type, ImageSize frame);
+EnrollOutcome CreateEnrollmentTemplate(const std::array<std::span<const uint8_t>, 3>& slots, EnrollType type);
 
 }  // namespace halvard::fingerprint

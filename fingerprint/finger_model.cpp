@@ -9,6 +9,7 @@
 #include <numbers>
 #include <utility>
 
+#include "finger_flow.h"
 #include "rng.h"
 
 namespace halvard::fingerprint {
@@ -285,6 +286,7 @@ std::shared_ptr<const FingerModel> BuildFingerModel(uint64_t seed, int32_t finge
         }
     }
     f.minutiae = ExtractMinutiae(f, rng);
+    f.flow = MasterFlow(f);
     return model;
 }
 

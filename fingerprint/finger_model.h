@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feature_set.h"
+#include "orientation_field.h"
 
 namespace halvard::fingerprint {
 
@@ -20,6 +21,7 @@ struct FingerModel {
     float padCx = 0, padCy = 0, padRx = 0, padRy = 0;
     float ridgePeriod = 9.0f;  // pixels
     std::vector<Minutia> minutiae;  // master coordinates, weight = quality
+    OrientationField flow;          // ridge flow of the pad, master coordinates
 
     float RidgeAt(float x, float y) const;  // bilinear, 1 (valley) outside the canvas
 };

@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace halvard::fingerprint {
 
-SeenArea::SeenArea(std::span<const CentredMinutia> minutiae) {
+SeenArea::SeenArea(std::span<const GraphMinutia> minutiae) {
     std::vector<std::pair<float, float>> p;
     p.reserve(minutiae.size());
-    for (const CentredMinutia& q : minutiae) p.emplace_back(q.x, q.y);
+    for (const GraphMinutia& q : minutiae) p.emplace_back(q.x, q.y);
     std::sort(p.begin(), p.end());
     p.erase(std::unique(p.begin(), p.end()), p.end());
+    if (p.empty()) return;
+    minX_ = p.front().first - kMargin, maxX_ = p.back().first + kMargin;
+    minY_ = maxY_ = p.front().second;
+    for (const auto& q : p) minY_ = std::min(minY_, q.second), maxY_ = std::max(maxY_, q.second);
+    minY_ -= kMargin, maxY_ += kMargin;
     if (p.size() < 3) {
-        hull_ = p;
+        points_ = std::move(p);
         return;
     }
     // Andrew's monotone chain.
@@ -30,25 +36,26 @@ SeenArea::SeenArea(std::span<const CentredMinutia> minutiae) {
         h[k++] = p[i - 1];
     }
     h.resize(k - 1);
-    hull_ = std::move(h);
-    edgeLength_.reserve(hull_.size());
-    for (size_t i = 0; i < hull_.size(); ++i) {
-        const auto& a = hull_[i];
-        const auto& b = hull_[(i + 1) % hull_.size()];
-        edgeLength_.push_back(std::hypot(b.first - a.first, b.second - a.second));
+    if (h.size() < 3) {  // all on one line
+        points_ = std::move(p);
+        return;
+    }
+    for (size_t i = 0; i < h.size(); ++i) {
+        const auto& a = h[i];
+        const auto& b = h[(i + 1) % h.size()];
+        // Inside (counter-clockwise): (b - a) x (q - a) >= -margin * |b - a|.
+        const float ex = b.first - a.first, ey = b.second - a.second;
+        const float length = std::hypot(ex, ey);
+        sides_.push_back({ey, -ex, ey * a.first - ex * a.second + kMargin * length});
     }
 }
 
 bool SeenArea::Contains(float x, float y) const {
-    if (hull_.size() < 3) {
-        return std::any_of(hull_.begin(), hull_.end(), [&](const auto& h) { return std::hypot(x - h.first, y - h.second) <= kMargin; });
-    }
-    for (size_t i = 0; i < hull_.size(); ++i) {
-        const auto& a = hull_[i];
-        const auto& b = hull_[(i + 1) % hull_.size()];
-        const float c = (b.first - a.first) * (y - a.second) - (b.second - a.second) * (x - a.first);
-        if (c < -kMargin * edgeLength_[i]) return false;  // farther than the margin outside this edge
-    }
+    if (x < minX_ || x > maxX_ || y < minY_ || y > maxY_) return false;
+    if (!points_.empty())
+        return std::any_of(points_.begin(), points_.end(), [&](const auto& q) { return std::hypot(x - q.first, y - q.second) <= kMargin; });
+    for (const HalfPlane& s : sides_)
+        if (s.a * x + s.b * y > s.c) return false;
     return true;
 }
 

@@ -5,23 +5,27 @@
 #pragma once
 
 #include <span>
-#include <utility>
 #include <vector>
 
-#include "centred_minutia.h"
+#include "minutia_graph.h"
 
 namespace halvard::fingerprint {
 
 class SeenArea {
 public:
-    explicit SeenArea(std::span<const CentredMinutia> minutiae);
+    explicit SeenArea(std::span<const GraphMinutia> minutiae);
     bool Contains(float x, float y) const;
 
-    static constexpr float kMargin = 8.0f;
+    static constexpr float kMargin = 10.0f;
 
 private:
-    std::vector<std::pair<float, float>> hull_;  // counter-clockwise in (x, y)
-    std::vector<float> edgeLength_;
+    // Each side of the hull as a half-plane a * x + b * y <= c (margin included).
+    struct HalfPlane {
+        float a, b, c;
+    };
+    std::vector<HalfPlane> sides_;
+    std::vector<std::pair<float, float>> points_;  // fewer than three: the points themselves
+    float minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;  // the widened bounding box
 };
 
 }  // namespace halvard::fingerprint

@@ -239,7 +239,7 @@ int32_t FprintSensor::CreateEnrollTemplate(uint8_t* const slots[3], uint8_t* fea
         std::span<const uint8_t>(slots[0], fingerprint::kEnrollSlotBytes),
         std::span<const uint8_t>(slots[1], fingerprint::kEnrollSlotBytes),
         std::span<const uint8_t>(slots[2], fingerprint::kEnrollSlotBytes)};
-    const auto outcome = fingerprint::CreateEnrollmentTemplate(spans, fingerprint::EnrollType::ThreeCaptures, kFrame);
+    const auto outcome = fingerprint::CreateEnrollmentTemplate(spans, fingerprint::EnrollType::ThreeCaptures);
     if (!outcome.templ) return Fail(RefusalReason(outcome.refusal));
     fingerprint::WriteFeatureBuffer(*outcome.templ, features, featureLength);
     std::lock_guard lock(mutex_);
@@ -252,19 +252,19 @@ int32_t FprintSensor::IdentifyBegin(const uint8_t* probe) {
     if (!set) return Fail(HSR_InvalidFeatures);
     if (static_cast<int>(set->minutiae.size()) < fingerprint::kMinPairedMinutiae) return Fail(HSR_TooFewMinutiae);
     std::lock_guard lock(mutex_);
-    identifyProbe_ = std::make_shared<const FeatureSet>(std::move(*set));
+    identifyProbe_ = std::make_shared<const fingerprint::PreparedFeatures>(std::move(*set), true);
     return 0;
 }
 
 int32_t FprintSensor::MatchTemplate(const uint8_t* storedTemplate) {
-    std::shared_ptr<const FeatureSet> probe;
+    std::shared_ptr<const fingerprint::PreparedFeatures> probe;
     {
         std::lock_guard lock(mutex_);
         probe = identifyProbe_;
     }
     if (!probe) return Fail(HSR_IdentifyNotBegun);
     const auto reference = fingerprint::ReadFeatureBuffer(storedTemplate, fingerprint::kFeatureBufferBytes);
-    const auto result = reference ? fingerprint::MatchFeatures(*probe, *reference, kFrame) : fingerprint::MatchResult{};
+    const auto result = reference ? fingerprint::MatchPrepared(*probe, fingerprint::PreparedFeatures(std::move(*reference), false)) : fingerprint::MatchResult{};
     std::lock_guard lock(mutex_);
     lastScore_ = result.score;
     if (!reference) return Fail(HSR_InvalidFeatures);

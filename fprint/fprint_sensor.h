@@ -14,6 +14,7 @@
 #include "capture_buffer.h"
 #include "completion.h"
 #include "feature_set.h"
+#include "matcher.h"
 #include "glib_loop.h"
 #include "image_size.h"
 #include "reader.h"
@@ -78,7 +79,7 @@ private:
     LastCapture last_;
     int32_t lastScore_ = 0;
     int32_t lastTemplateMinutiae_ = 0;
-    std::shared_ptr<const fingerprint::FeatureSet> identifyProbe_;
+    std::shared_ptr<const fingerprint::PreparedFeatures> identifyProbe_;  // prepared once for every record
 };
 
 }  // namespace halvard::fprint

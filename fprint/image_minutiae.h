@@ -12,6 +12,6 @@
 namespace halvard::fprint {
 
 // Empty when the detector has not run on the image or found nothing.
-std::vector<MinutiaPosition> PictureMinutiae(FpImage* image);
+DetectedMinutiae PictureMinutiae(FpImage* image);
 
 }  // namespace halvard::fprint

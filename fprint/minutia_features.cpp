@@ -1,6 +1,8 @@
 #include "minutia_features.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -20,6 +22,12 @@ constexpr float kRidgeStdFloor = 6.0f;
 constexpr float kRidgeStdCeiling = 14.0f;
 constexpr float kClearBlocksQuantile = 0.9f;
 constexpr int kImageMargin = 10;          // pixels kept clear of the image border
+// Tracing a minutia: the pixels of its ridge or valley between these
+// distances (steps through touching pixels) from it give the direction it
+// comes from. Nearer ones still bend round the minutia's tip; farther ones may
+// reach the next minutia.
+constexpr int kTraceFrom = 6;
+constexpr int kTraceTo = 12;
 
 float Grey(const GreyImage& image, int x, int y) {
     x = std::clamp(x, 0, image.size.width - 1);
@@ -104,6 +112,49 @@ MinutiaShape ReadMinutiaShape(const GreyImage& image, float x, float y) {
     return shape;
 }
 
+std::optional<MinutiaShape> TraceMinutiaShape(std::span<const uint8_t> ridges, fingerprint::ImageSize size, int x, int y) {
+    if (x < 0 || y < 0 || x >= size.width || y >= size.height || ridges.size() < size.Pixels()) return std::nullopt;
+    const auto at = [&](int px, int py) { return ridges[static_cast<size_t>(py) * static_cast<size_t>(size.width) + static_cast<size_t>(px)] != 0; };
+    const bool ridge = at(x, y);
+    // Breadth-first through the 8-connected pixels of the minutia's colour,
+    // at most kTraceTo steps away.
+    constexpr int kReach = kTraceTo + 1, kSide = 2 * kReach + 1;
+    std::array<int8_t, kSide * kSide> steps;
+    steps.fill(-1);
+    std::array<std::pair<int8_t, int8_t>, kSide * kSide> queue;
+    size_t head = 0, tail = 0;
+    queue[tail++] = {0, 0};
+    steps[kReach * kSide + kReach] = 0;
+    double sumX = 0, sumY = 0;
+    int far = 0;
+    while (head < tail) {
+        const auto [dx, dy] = queue[head++];
+        const int step = steps[static_cast<size_t>((dy + kReach) * kSide + dx + kReach)];
+        if (step >= kTraceFrom) {
+            sumX += dx;
+            sumY += dy;
+            ++far;
+        }
+        if (step >= kTraceTo) continue;
+        for (int ey = -1; ey <= 1; ++ey) {
+            for (int ex = -1; ex <= 1; ++ex) {
+                const int nx = dx + ex, ny = dy + ey;
+                const int px = x + nx, py = y + ny;
+                if ((ex == 0 && ey == 0) || px < 0 || py < 0 || px >= size.width || py >= size.height || at(px, py) != ridge) continue;
+                int8_t& seen = steps[static_cast<size_t>((ny + kReach) * kSide + nx + kReach)];
+                if (seen >= 0) continue;
+                seen = static_cast<int8_t>(step + 1);
+                queue[tail++] = {static_cast<int8_t>(nx), static_cast<int8_t>(ny)};
+            }
+        }
+    }
+    if (far == 0) return std::nullopt;
+    MinutiaShape shape;
+    shape.bifurcation = !ridge;
+    shape.direction = fingerprint::NormalizeDirection(static_cast<float>(std::atan2(-sumY / far, -sumX / far)));
+    return shape;
+}
+
 ContactArea::ContactArea(const GreyImage& image)
     : size_(image.size), blocksX_((image.size.width + kBlock - 1) / kBlock), blocksY_((image.size.height + kBlock - 1) / kBlock) {
     std::vector<float> spreads(static_cast<size_t>(blocksX_) * static_cast<size_t>(blocksY_), 0.0f);
@@ -133,16 +184,20 @@ bool ContactArea::Inside(int x, int y) const {
     return ridged_[static_cast<size_t>((y / kBlock) * blocksX_ + x / kBlock)] != 0;
 }
 
-fingerprint::FeatureSet CaptureFeatures(const GreyImage& image, std::span<const MinutiaPosition> positions,
-                                        Placement placement, fingerprint::ImageSize frame) {
+fingerprint::FeatureSet CaptureFeatures(const GreyImage& image, const DetectedMinutiae& detected, Placement placement,
+                                        fingerprint::ImageSize frame) {
     std::vector<fingerprint::Minutia> minutiae;
     if (!image.size.Valid() || image.pixels.size() < image.size.Pixels()) return fingerprint::MakeCaptureFeatures({});
     const ContactArea area(image);
-    for (const MinutiaPosition& p : positions) {
+    for (const MinutiaPosition& p : detected.positions) {
         if (!area.Inside(p.x, p.y)) continue;
         const int fx = p.x + placement.dx, fy = p.y + placement.dy;
         if (fx < 0 || fy < 0 || fx >= frame.width || fy >= frame.height) continue;
-        const MinutiaShape shape = ReadMinutiaShape(image, static_cast<float>(p.x), static_cast<float>(p.y));
+        MinutiaShape shape = ReadMinutiaShape(image, static_cast<float>(p.x), static_cast<float>(p.y));
+        if (const auto traced = TraceMinutiaShape(detected.ridges, image.size, p.x, p.y)) {
+            shape.direction = traced->direction;
+            shape.bifurcation = traced->bifurcation;
+        }
         fingerprint::Minutia m;
         m.x = static_cast<float>(fx);
         m.y = static_cast<float>(fy);
@@ -151,7 +206,11 @@ fingerprint::FeatureSet CaptureFeatures(const GreyImage& image, std::span<const 
         m.weight = static_cast<uint8_t>(std::clamp(std::lround(shape.clarity * 127.0f), 0L, 127L));
         minutiae.push_back(m);
     }
-    return fingerprint::MakeCaptureFeatures(std::move(minutiae));
+    const auto ridged = [&](int fx, int fy) {
+        return fx >= 0 && fy >= 0 && fx < frame.width && fy < frame.height && area.Inside(fx - placement.dx, fy - placement.dy);
+    };
+    return fingerprint::MakeCaptureFeatures(std::move(minutiae),
+                                            fingerprint::FieldOfPicture(image.pixels, image.size, fingerprint::kFlowBlock, placement.dx, placement.dy, ridged));
 }
 
 }  // namespace halvard::fprint

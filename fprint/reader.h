@@ -35,7 +35,7 @@ struct ReaderFailure {
 struct CapturedImage {
     std::vector<uint8_t> pixels;  // the picture as libfprint hands it out, top row first
     fingerprint::ImageSize size;
-    std::vector<MinutiaPosition> minutiae;  // pixels of that picture
+    DetectedMinutiae minutiae;  // pixels of that picture
 };
 
 struct CaptureOutcome {

@@ -96,6 +96,14 @@ void CBasePage::InvalidateAndUpdate() {
     Wnd().UpdateWindow();
 }
 
+void CBasePage::PostLog(std::string text) {
+    services_.dispatcher.Enqueue([this, text = std::move(text)] { AppendLog(text); });
+}
+
+void CBasePage::PostInvalidateAndUpdate() {
+    services_.dispatcher.Enqueue([this] { InvalidateAndUpdate(); });
+}
+
 void CBasePage::OnClear() {
     Wnd().SetDlgItemText(IDC_OUTPUT, " ");
     state_.record.Reset();

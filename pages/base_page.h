@@ -70,6 +70,11 @@ public:
     void AppendFailure(std::string_view failureLine, std::string_view moduleText);
     void MessageBox(std::string_view text);
     void InvalidateAndUpdate();  // erase the page and repaint it at once
+    // AppendLog and InvalidateAndUpdate without waiting for the GUI thread:
+    // carried out there in order behind what the calling thread sent before,
+    // for a loop that must not wait on the window between two captures.
+    void PostLog(std::string text);
+    void PostInvalidateAndUpdate();
 
     // Page operations.
     void OnClear();

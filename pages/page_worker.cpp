@@ -5,22 +5,35 @@
 
 namespace pages {
 
+namespace {
+// The run a worker thread belongs to; kNone on every other thread.
+thread_local std::uint64_t currentRun = 0;
+}  // namespace
+
+void PageWorker::Finish() {
+    std::uint64_t run = currentRun;
+    if (run != kNone) running_.compare_exchange_strong(run, kNone);
+}
+
 bool PageWorker::TryStart(std::function<void()> body) {
     std::lock_guard lock(mutex_);
-    if (running_.exchange(true)) return false;
+    std::uint64_t none = kNone;
+    const std::uint64_t run = ++runs_;
+    if (!running_.compare_exchange_strong(none, run)) return false;
     // A finished loop may still be on its way out through a synchronous send
     // to this (the GUI) thread: only threads that have ended are joined here.
     JoinExitedLocked();
     auto exited = std::make_shared<std::atomic<bool>>(false);
     try {
-        std::thread thread([this, exited, body = std::move(body)] {
+        std::thread thread([this, exited, run, body = std::move(body)] {
+            currentRun = run;
             body();
             Finish();
             exited->store(true);
         });
         workers_.push_back({std::move(thread), std::move(exited)});
     } catch (const std::system_error&) {
-        running_.store(false);
+        running_.store(kNone);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -22,11 +23,14 @@ public:
     // whether it started (false also when no thread could be created).
     bool TryStart(std::function<void()> body);
     // True from a start until the body calls Finish or returns.
-    bool Running() const { return running_.load(); }
+    bool Running() const { return running_.load() != kNone; }
     // Called by a body just before its last step on the GUI thread (enabling
     // the buttons that start loops), so a press right after that step starts
     // the next loop instead of finding this one still marked as running.
-    void Finish() { running_.store(false); }
+    // Only the run of the calling thread ends: once a body has finished, the
+    // next run may start while the old thread is still on its way out, and
+    // that thread's end must not mark the new run as ended.
+    void Finish();
     // True when every thread this slot started has ended.
     bool Idle() const;
     // Waits for every thread to end (call on the GUI thread after the
@@ -43,7 +47,9 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Worker> workers_;
-    std::atomic<bool> running_{false};
+    static constexpr std::uint64_t kNone = 0;
+    std::atomic<std::uint64_t> running_{kNone};  // the run that holds the slot
+    std::uint64_t runs_ = 0;                     // runs started (under mutex_)
 };
 
 }  // namespace pages

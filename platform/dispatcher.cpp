@@ -45,8 +45,34 @@ void Dispatcher::Post(std::function<void()> fn) {
     WakeGuiThread();
 }
 
+bool Dispatcher::Enqueue(std::function<void()> fn) {
+    if (IsGuiThread()) {
+        if (IsShutDown()) return false;
+        fn();
+        return true;
+    }
+    auto task = std::make_shared<Task>();
+    task->fn = std::move(fn);
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return queue_.size() < kMaxQueued || shutDown_; });
+    if (shutDown_) return false;
+    queue_.push_back(std::move(task));
+    WakeGuiThreadForEnqueued();
+    return true;
+}
+
+bool Dispatcher::HasQueued() const {
+    std::lock_guard lock(mutex_);
+    return !queue_.empty();
+}
+
 void Dispatcher::Drain() {
-    for (;;) {
+    std::size_t left = 0;
+    {
+        std::lock_guard lock(mutex_);
+        left = queue_.size();
+    }
+    for (; left > 0; --left) {
         std::shared_ptr<Task> task;
         {
             std::lock_guard lock(mutex_);

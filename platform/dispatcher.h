@@ -1,15 +1,19 @@
 // Runs work on the GUI thread on behalf of other threads.
 //
-// Worker threads reach a window only through Send: the work runs on the GUI
+// Worker threads reach a window through Send: the work runs on the GUI
 // thread while the sender waits, so every change a worker makes is whole and
-// the sender's changes keep their order. Post queues work without waiting
-// (for library callbacks that must never block on the GUI thread).
+// the sender's changes keep their order. Enqueue hands work over in the same
+// order without waiting for it (a loop that must not wait on the window
+// between two captures), held back only when it runs far ahead. Post queues
+// work without ever waiting (for library callbacks that must never block on
+// the GUI thread).
 //
 // Shutdown cancels every waiting sender and makes later sends fail at once, so
 // the GUI thread can join a worker that is blocked in Send without deadlock.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,7 +39,17 @@ public:
     // Queues fn for the GUI thread and returns at once; dropped after shutdown.
     void Post(std::function<void()> fn);
 
-    // Runs every queued task. Called on the GUI thread by the event loop.
+    // Queues fn for the GUI thread behind everything sent before it and
+    // returns without waiting for it to run, unless kMaxQueued tasks already
+    // wait: then it waits until the GUI thread has worked the queue down, so
+    // the queue stays bounded however far a worker runs ahead. On the GUI
+    // thread it runs at once. False, without running fn, once shut down.
+    bool Enqueue(std::function<void()> fn);
+    static constexpr std::size_t kMaxQueued = 256;
+
+    // Runs the tasks queued when it is called (later ones wake the GUI
+    // thread again, so other events get their turn). Called on the GUI
+    // thread by the event loop.
     void Drain();
 
     // Cancels all waiting senders; later Send and Post calls do nothing.
@@ -47,6 +61,11 @@ protected:
     // thread with the dispatcher's lock held: it must not call back into the
     // dispatcher. A subclass's destructor calls Shutdown first.
     virtual void WakeGuiThread() = 0;
+    // The same for enqueued work, which nobody waits for: an event loop may
+    // gather it and drain it a few milliseconds later.
+    virtual void WakeGuiThreadForEnqueued() { WakeGuiThread(); }
+    // Whether any task waits (any thread).
+    bool HasQueued() const;
 
 private:
     struct Task;

@@ -33,11 +33,32 @@ Window::Window(const res::DialogTemplate& templ, Dispatcher& dispatcher, Message
         c.checked = (t.style & res::kChecked) != 0 ? 1 : 0;
         if (t.kind != res::ControlKind::Edit) c.text = std::string(t.caption);
         for (auto item : t.items) c.items.emplace_back(item);
+        const bool log = t.kind == res::ControlKind::Edit && (t.style & res::kMultiline) != 0;
+        if (!log) shared_.emplace(t.id, SharedState{c.text, c.checked});
         controls_.emplace(t.id, std::move(c));
     }
 }
 
 bool Window::OnGui(const std::function<void()>& fn) const { return dispatcher_.Send(fn); }
+
+void Window::Share(int id) {
+    const auto shared = shared_.find(id);  // the map's shape never changes after construction
+    if (shared == shared_.end()) return;
+    const Control& c = Get(id);
+    std::lock_guard lock(sharedMutex_);
+    shared->second.text = c.text;
+    shared->second.checked = c.checked;
+}
+
+template <typename Read> bool Window::ReadShared(int id, Read&& read) const {
+    if (dispatcher_.IsGuiThread()) return false;
+    const auto shared = shared_.find(id);
+    if (shared == shared_.end()) return false;
+    if (dispatcher_.IsShutDown()) return true;  // the window is gone: reads stay empty
+    std::lock_guard lock(sharedMutex_);
+    read(shared->second);
+    return true;
+}
 
 Control& Window::At(int id) {
     auto it = controls_.find(id);
@@ -75,7 +96,7 @@ void Window::SetDlgItemInt(int id, unsigned value) { SetDlgItemText(id, std::to_
 
 std::string Window::GetDlgItemText(int id) const {
     std::string text;
-    OnGui([&] { text = Get(id).text; });
+    if (!ReadShared(id, [&](const SharedState& shared) { text = shared.text; })) OnGui([&] { text = Get(id).text; });
     return text;
 }
 
@@ -85,6 +106,7 @@ void Window::SetText(int id, std::string_view text) {
     // A cleared log gives back what its long text held.
     if (c.text.capacity() > 2 * c.text.size() + 4096) c.text.shrink_to_fit();
     c.selectionStart = c.selectionEnd = 0;
+    Share(id);
     ForEachObserver([&](WindowObserver& o) { o.OnTextReplaced(id); });
     if (c.templ->kind == res::ControlKind::Edit) Notify(id, Notification::EditUpdate);
 }
@@ -101,17 +123,19 @@ void Window::ReplaceSel(int id, std::string_view text) {
         const std::size_t kept = c.text.size() - (end - start);
         const std::size_t room = c.textLimit > kept ? c.textLimit - kept : 0;
         const std::string_view inserted = text.substr(0, std::min(room, text.size()));
-        // A log that grows for hours keeps at most half its size spare, not
-        // the doubling a plain append (or reserve) of the library would leave.
+        // A log that grows for hours keeps at most a quarter of its size
+        // spare, not the doubling a plain append (or reserve) of the library
+        // would leave: with the view's line index, under 1.5 bytes a character.
         const std::size_t needed = kept + inserted.size();
         if (needed > c.text.capacity()) {
             std::string grown;
-            grown.reserve(std::max(needed, c.text.capacity() + c.text.capacity() / 2));
+            grown.reserve(std::max(needed, c.text.capacity() + c.text.capacity() / 4));
             grown.append(c.text);
             c.text.swap(grown);
         }
         c.text.replace(start, end - start, inserted);
         c.selectionStart = c.selectionEnd = start + inserted.size();
+        Share(id);
         ForEachObserver([&](WindowObserver& o) { o.OnTextInserted(id, start, end - start, inserted); });
         Notify(id, Notification::EditUpdate);
     });
@@ -157,13 +181,14 @@ bool Window::IsWindowVisible(int id) const {
 
 int Window::IsDlgButtonChecked(int id) const {
     int checked = 0;
-    OnGui([&] { checked = Get(id).checked; });
+    if (!ReadShared(id, [&](const SharedState& shared) { checked = shared.checked; })) OnGui([&] { checked = Get(id).checked; });
     return checked;
 }
 
 void Window::CheckDlgButton(int id, int check) {
     OnGui([&] {
         At(id).checked = check;
+        Share(id);
         ForEachObserver([&](WindowObserver& o) { o.OnStateChanged(id); });
     });
 }
@@ -254,6 +279,7 @@ void Window::UserClick(int id) {
     if (!c.enabled || !c.visible) return;
     if (c.templ->kind == res::ControlKind::CheckBox) {
         c.checked = c.checked ? 0 : 1;
+        Share(id);
         ForEachObserver([&](WindowObserver& o) { o.OnStateChanged(id); });
     } else if (c.templ->kind == res::ControlKind::RadioButton) {
         // An automatic radio button clears the others of its window.
@@ -262,6 +288,7 @@ void Window::UserClick(int id) {
             const int checked = otherId == id ? 1 : 0;
             if (other.checked == checked) continue;
             other.checked = checked;
+            Share(otherId);
             const int changedId = otherId;
             ForEachObserver([&](WindowObserver& o) { o.OnStateChanged(changedId); });
         }
@@ -278,6 +305,7 @@ bool Window::UserEdit(int id, std::string_view text) {
     if (text.size() > c.textLimit) return false;
     c.text.assign(text);
     c.selectionStart = c.selectionEnd = c.text.size();
+    Share(id);
     ForEachObserver([&](WindowObserver& o) { o.OnTextReplaced(id); });
     Notify(id, Notification::EditUpdate);
     return true;

@@ -6,13 +6,18 @@
 // Threads: the model lives on the GUI thread. A window call made on another
 // thread is carried out on the GUI thread through the dispatcher while the
 // caller waits, like a synchronous window message; once the dispatcher is shut
-// down such a call does nothing and reads return empty values.
+// down such a call does nothing and reads return empty values. Reading a
+// field's text or a check box needs no wait: the GUI thread leaves a copy of
+// every single-line control's text and check state for other threads with
+// each change it makes (every change is made there), so such a read sees what
+// a synchronous one would.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -116,8 +121,21 @@ public:
     void RemoveObserver(WindowObserver* observer);
 
 private:
+    // What other threads read of a control without waiting.
+    struct SharedState {
+        std::string text;
+        int checked = 0;
+    };
+
     // Runs fn on the GUI thread; returns false if it could not.
     bool OnGui(const std::function<void()>& fn) const;
+    // The copy other threads read, after a change of the control's text or
+    // check state (GUI thread). The log's long text is not copied: other
+    // threads read it through the GUI thread.
+    void Share(int id);
+    // Reads `read` of the control's copy from another thread; false when the
+    // control has none (then the read goes to the GUI thread).
+    template <typename Read> bool ReadShared(int id, Read&& read) const;
     Control& At(int id);
     void SetText(int id, std::string_view text);
     void Notify(int id, Notification code);
@@ -133,6 +151,8 @@ private:
     std::size_t imageEpoch_ = 0;  // overlay_ size at the last image draw
     int imageDraws_ = 0;
     std::vector<WindowObserver*> observers_;
+    mutable std::mutex sharedMutex_;
+    std::map<int, SharedState> shared_;  // the single-line controls
 };
 
 // The unsigned decimal reading of a dialog field: leading blanks are skipped,

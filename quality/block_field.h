@@ -14,6 +14,7 @@ struct Block {
     int pixels = 0;          // pixels of the picture in this block (edge blocks are smaller)
     double mean = 0, stdDev = 0;
     double certainty = 0;    // orientation certainty 1 - λmin/λmax of the gradient structure tensor
+                             // (0 where the grey levels spread too little to hold ridges)
     double crossings = 0;    // ridge/valley changes per block line (rows and columns)
     double finestCrossings = 0;  // the same along the busier direction, per block length
     double ridgeSum = 0, valleySum = 0;  // grey levels below / at or above the block mean

@@ -62,9 +62,9 @@ std::string TwoDecimals(double value) {
 
 }  // namespace
 
-ImageChecks CheckImage(std::span<const uint8_t> pixels, int width, int height, int dpi, int minutiae) {
+ImageChecks SizeOf(int width, int height, int dpi, int minutiae) {
     ImageChecks checks;
-    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return checks;
+    if (width <= 0 || height <= 0) return checks;
     checks.widthPx = width;
     checks.heightPx = height;
     checks.minutiae = minutiae;
@@ -72,6 +72,14 @@ ImageChecks CheckImage(std::span<const uint8_t> pixels, int width, int height, i
     const double mmPerPixel = kMmPerInch / dpi;
     checks.widthMm = width * mmPerPixel;
     checks.heightMm = height * mmPerPixel;
+    return checks;
+}
+
+ImageChecks CheckImage(std::span<const uint8_t> pixels, int width, int height, int dpi, int minutiae) {
+    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return {};
+    ImageChecks checks = SizeOf(width, height, dpi, minutiae);
+    if (dpi <= 0) return checks;
+    const double mmPerPixel = kMmPerInch / dpi;
 
     const PictureView picture{pixels.data(), width, height};
     const BlockField field = AnalyseBlocks(picture, BlockSizeFor(dpi));

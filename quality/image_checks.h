@@ -1,7 +1,8 @@
 // Checks on one captured image: what an engineer judges a sensor's images by.
 //
 // Pure functions over the pixels and the capture's minutiae count; no Qt, no
-// sensor library. They run on the page's worker thread beside the capture.
+// sensor library. A page's session record runs them on a thread of its own,
+// off the capture loop.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,10 @@ struct ImageChecks {
 // not read; without a resolution (dpi <= 0) only the pixel size and the
 // minutiae are filled in.
 ImageChecks CheckImage(std::span<const uint8_t> pixels, int width, int height, int dpi, int minutiae);
+
+// Only what needs no look at the pixels: the size (in millimetres when a
+// resolution is given) and the minutiae; every other figure stays 0.
+ImageChecks SizeOf(int width, int height, int dpi, int minutiae);
 
 // One line for the status bar, e.g.
 // "256 x 360 px · quality 78 · 41 minutiae · area 62 % · clarity 0.71 · no defects"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "report/check_queue.h"
+
 namespace report {
 
 namespace {
@@ -14,8 +16,18 @@ std::size_t SpreadBin(int quality) { return std::size_t(std::clamp(quality, 0, 1
 
 }  // namespace
 
+SessionRecord::SessionRecord()
+    : start_(Clock::now()),
+      checks_(std::make_unique<CheckQueue>([this](CaptureEntry entry, std::optional<Thumbnail> thumbnail, std::uint64_t session) {
+          Insert(std::move(entry), std::move(thumbnail), session);
+      })) {}
+
+SessionRecord::~SessionRecord() = default;
+
 void SessionRecord::Reset(Clock::time_point start) {
+    checks_->Clear();
     std::lock_guard lock(mutex_);
+    ++session_;
     start_ = start;
     lastActivity_.reset();
     ++revision_;
@@ -45,6 +57,7 @@ void SessionRecord::AddToTimeline(const CaptureEntry& entry) {
                 TimelinePoint merged = timeline_[2 * i];
                 const TimelinePoint& next = timeline_[2 * i + 1];
                 merged.images += next.images;
+                merged.checked += next.checked;
                 merged.frameRates += next.frameRates;
                 merged.qualitySum += next.qualitySum;
                 merged.frameRateSum += next.frameRateSum;
@@ -54,11 +67,12 @@ void SessionRecord::AddToTimeline(const CaptureEntry& entry) {
             timelineSpan_ *= 2;
         }
         if (timeline_.empty() || entry.number - timeline_.back().firstNumber >= timelineSpan_)
-            timeline_.push_back({entry.number, 0, 0, 0, 0});
+            timeline_.push_back({entry.number, 0, 0, 0, 0, 0});
     }
     TimelinePoint& point = timeline_.back();
-    if (entry.Captured()) {
-        ++point.images;
+    if (entry.Captured()) ++point.images;
+    if (entry.Captured() && entry.checked) {
+        ++point.checked;
         point.qualitySum += entry.checks.quality;
     }
     if (entry.frameRate) {
@@ -67,8 +81,18 @@ void SessionRecord::AddToTimeline(const CaptureEntry& entry) {
     }
 }
 
+void SessionRecord::QueueCapture(CaptureEntry entry, std::optional<Thumbnail> thumbnail, std::optional<ImageToCheck> image) {
+    checks_->Push(std::move(entry), std::move(thumbnail), image, session_.load());
+}
+
 void SessionRecord::AddCapture(CaptureEntry entry, std::optional<Thumbnail> thumbnail) {
+    checks_->WaitUntilDone();
+    Insert(std::move(entry), std::move(thumbnail), session_.load());
+}
+
+void SessionRecord::Insert(CaptureEntry entry, std::optional<Thumbnail> thumbnail, std::uint64_t session) {
     std::lock_guard lock(mutex_);
+    if (session != session_.load()) return;
     entry.number = ++totals_.captures;
     Touch(entry.time);
     ++revision_;
@@ -79,10 +103,14 @@ void SessionRecord::AddCapture(CaptureEntry entry, std::optional<Thumbnail> thum
         lastFailure_.reset();
         const bool known = entry.verdict >= 0 && entry.verdict < kVerdictKinds;
         ++totals_.verdicts[known ? std::size_t(entry.verdict) : std::size_t(kVerdictKinds)];
-        ++totals_.qualitySpread[SpreadBin(entry.checks.quality)];
-        totals_.qualitySum += entry.checks.quality;
-        if (entry.checks.HasDefects()) ++totals_.withDefects;
-        lastImage_ = entry.checks;
+        if (entry.checked) {
+            ++totals_.qualitySpread[SpreadBin(entry.checks.quality)];
+            totals_.qualitySum += entry.checks.quality;
+            if (entry.checks.HasDefects()) ++totals_.withDefects;
+            lastImage_ = entry.checks;
+        } else {
+            ++totals_.unchecked;
+        }
     }
     if (entry.frameRate) {
         ++totals_.frameRates;
@@ -168,6 +196,7 @@ std::uint64_t SessionRecord::Revision() const {
 }
 
 SessionSnapshot SessionRecord::Snapshot() const {
+    checks_->WaitUntilDone();
     std::lock_guard lock(mutex_);
     SessionSnapshot snapshot;
     snapshot.start = start_;

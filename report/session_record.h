@@ -1,7 +1,8 @@
 // What a page did since it was set up or last cleared: every capture with
 // its checks, every enrollment attempt with its refusals, every
 // identification with its scores. Written by the page's worker threads and
-// handlers, read by the status bar and Save Report.
+// handlers, read by the status bar and Save Report. Captured images are
+// checked on the record's own thread (check_queue.h), off the capture loop.
 //
 // Bounded for a session left looping for days: totals, the verdict counts,
 // the quality spread and a timeline of fixed length (neighbouring points
@@ -12,12 +13,15 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,9 @@ inline constexpr std::size_t kAttemptsKept = 1000;
 inline constexpr std::size_t kScoresKept = 100;
 inline constexpr std::size_t kThumbnailsKept = 100;
 inline constexpr std::size_t kTimelinePoints = 500;
+// Images waiting for their checks; under a sensor faster than the checks the
+// oldest waiting one is recorded without them (check_queue.h).
+inline constexpr std::size_t kImagesWaiting = 16;
 // Swipe verdicts 0..7 as the sensor names them; anything else counts as "other".
 inline constexpr int kVerdictKinds = 8;
 
@@ -46,9 +53,20 @@ struct CaptureEntry {
     float swipeSpeed = 0;      // cm/s
     std::int32_t verdict = 0;
     halvard::quality::ImageChecks checks;
+    // False when the checks fell behind the sensor and let this image go with
+    // its size and minutiae only.
+    bool checked = true;
     std::string savedBitmap;   // the file name the image was saved under; empty when not saved
 
     bool Captured() const { return failure.empty(); }
+};
+
+// A captured image whose checks the record makes on a thread of its own.
+struct ImageToCheck {
+    std::span<const std::uint8_t> pixels;  // as the capture buffer holds them (copied at once)
+    int width = 0, height = 0;
+    int dpi = 0;       // the module's resolution
+    int minutiae = 0;  // in the capture's features
 };
 
 struct Refusal {
@@ -87,6 +105,7 @@ struct CaptureTotals {
     std::array<std::uint64_t, kVerdictKinds + 1> verdicts{};  // last: other values
     std::array<std::uint64_t, 11> qualitySpread{};            // 0-9, 10-19, ... 90-99, 100
     std::uint64_t withDefects = 0;
+    std::uint64_t unchecked = 0;  // images the checks let go (the quality figures leave them out)
     double qualitySum = 0, frameRateSum = 0;
     std::uint64_t frameRates = 0;  // captures with a frame rate
 };
@@ -94,7 +113,7 @@ struct CaptureTotals {
 // One point of the session timeline: the means over `captures` neighbouring captures.
 struct TimelinePoint {
     std::uint64_t firstNumber = 0;
-    std::uint64_t images = 0, frameRates = 0;
+    std::uint64_t images = 0, checked = 0, frameRates = 0;  // quality: over the checked images
     double qualitySum = 0, frameRateSum = 0;
 };
 
@@ -110,14 +129,27 @@ struct SessionSnapshot {
     std::vector<std::pair<std::uint64_t, Thumbnail>> thumbnails;  // capture number, picture
 };
 
+class CheckQueue;
+
 class SessionRecord {
 public:
-    SessionRecord() : start_(Clock::now()) {}
+    SessionRecord();
+    ~SessionRecord();
+    SessionRecord(const SessionRecord&) = delete;
+    SessionRecord& operator=(const SessionRecord&) = delete;
 
-    // A new session: everything recorded so far goes (page set-up, Clear).
+    // A new session: everything recorded so far goes (page set-up, Clear),
+    // and so do captures still waiting for their checks.
     void Reset(Clock::time_point start = Clock::now());
 
-    // Records a capture; a thumbnail is kept when the image was saved.
+    // Queues a capture and returns at once: the record's own thread checks
+    // the image (the entry's checks are filled in there) and records it after
+    // the captures queued before it. Without an image (a failed capture) it
+    // is recorded as it is, in its turn. A thumbnail is kept when the image
+    // was saved.
+    void QueueCapture(CaptureEntry entry, std::optional<Thumbnail> thumbnail = std::nullopt,
+                      std::optional<ImageToCheck> image = std::nullopt);
+    // Records a capture with the checks it carries, after those queued.
     void AddCapture(CaptureEntry entry, std::optional<Thumbnail> thumbnail = std::nullopt);
 
     // An enrollment attempt: begun by the loop, then fed until it ends.
@@ -136,6 +168,7 @@ public:
     std::optional<std::string> LastFailure() const;
     std::uint64_t Revision() const;
 
+    // Everything recorded, once the captures queued before the call are in.
     SessionSnapshot Snapshot() const;
 
     // Called (on the thread that recorded) after every capture recorded and
@@ -145,6 +178,8 @@ public:
     void SetObserver(std::function<void()> observer);
 
 private:
+    // Records a capture of the session `session` (none of an earlier one).
+    void Insert(CaptureEntry entry, std::optional<Thumbnail> thumbnail, std::uint64_t session);
     void AddToTimeline(const CaptureEntry& entry);
     void Touch(Clock::time_point when);
 
@@ -164,6 +199,8 @@ private:
     std::deque<Identification> identifications_;
     std::uint64_t identificationsTotal_ = 0;
     std::deque<std::pair<std::uint64_t, Thumbnail>> thumbnails_;
+    std::atomic<std::uint64_t> session_{0};  // counts Resets: a queued capture belongs to the session it was queued in
+    std::unique_ptr<CheckQueue> checks_;     // last: its thread stops before the record goes
 };
 
 }  // namespace report

@@ -44,7 +44,7 @@ double Mean(double sum, std::uint64_t count) { return count == 0 ? 0 : sum / dou
 
 std::vector<std::pair<std::string, std::string>> Facts(const SessionSnapshot& session, const ReportHeader& header) {
     const CaptureTotals& t = session.totals;
-    const std::uint64_t images = t.captures - t.failed;
+    const std::uint64_t images = t.captures - t.failed, checked = images - t.unchecked;
     std::vector<std::pair<std::string, std::string>> facts{
         {"Module", header.module},
         {"Device", header.device},
@@ -53,12 +53,19 @@ std::vector<std::pair<std::string, std::string>> Facts(const SessionSnapshot& se
         {"Report written", LocalTimeText(header.written)},
         {"Captures", Format("%llu (%llu with an image, %llu failed, %llu saved)", (unsigned long long)t.captures,
                             (unsigned long long)images, (unsigned long long)t.failed, (unsigned long long)t.saved)},
-        {"Mean quality", images == 0 ? "-" : Format("%.1f", Mean(t.qualitySum, images))},
+        {"Mean quality", checked == 0 ? "-" : Format("%.1f", Mean(t.qualitySum, checked))},
+    };
+    if (t.unchecked > 0)
+        facts.emplace_back("Images not checked",
+                           Format("%llu (the sensor delivered images faster than the checks ran: these images have "
+                                  "their size and minutiae only and are left out of the quality figures)",
+                                  (unsigned long long)t.unchecked));
+    facts.insert(facts.end(), {
         {"Mean frame rate", t.frameRates == 0 ? "-" : Format("%.1f frames/s", Mean(t.frameRateSum, t.frameRates))},
         {"Images with stuck rows or columns", std::to_string(t.withDefects)},
         {"Enrollment attempts", std::to_string(session.enrollmentsTotal)},
         {"Identifications", std::to_string(session.identificationsTotal)},
-    };
+    });
     return facts;
 }
 
@@ -216,6 +223,15 @@ std::vector<std::string> CaptureCells(const CaptureEntry& entry, const ReportHea
     cells.push_back(std::to_string(c.heightPx));
     cells.push_back(Format("%.1f", c.widthMm));
     cells.push_back(Format("%.1f", c.heightMm));
+    if (!entry.checked) {
+        // The checks let this image go: only its size and minutiae are known.
+        cells.push_back("");
+        cells.push_back(std::to_string(c.minutiae));
+        cells.resize(CsvColumn("defects"));
+        cells.push_back("not checked");
+        cells.push_back(entry.savedBitmap);
+        return cells;
+    }
     cells.push_back(std::to_string(c.quality));
     cells.push_back(std::to_string(c.minutiae));
     cells.push_back(Format("%.0f", c.areaShare * 100));

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
   libx11-dev libxtst-dev
   libfprint-2-dev libglib2.0-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libpng-dev
   xvfb xauth
   dbus dbus-bin at-spi2-core python3 python3-pyatspi
   qt6-svg-dev

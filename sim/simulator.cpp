@@ -173,7 +173,7 @@ int32_t Simulator::CreateEnrollTemplate(uint8_t* const slots[3], uint8_t* featur
     const std::array<std::span<const uint8_t>, 3> buffers = {std::span<const uint8_t>(slots[0], kEnrollSlotBytes),
                                                             std::span<const uint8_t>(slots[1], kEnrollSlotBytes),
                                                             std::span<const uint8_t>(slots[2], kEnrollSlotBytes)};
-    const EnrollOutcome outcome = CreateEnrollmentTemplate(buffers, static_cast<EnrollType>(type), kSensorImage);
+    const EnrollOutcome outcome = CreateEnrollmentTemplate(buffers, static_cast<EnrollType>(type));
     const std::optional<FeatureSet>& result = outcome.templ;
     if (!result) return FailureCode(RefusalReason(outcome.refusal));
     WriteFeatureBuffer(*result, features, featureLength);
@@ -188,12 +188,12 @@ int32_t Simulator::IdentifyBegin(const uint8_t* probe) {
     auto set = ReadFeatureBuffer(probe, kFeatureBufferBytes);
     if (!set) return FailureCode(Reason::InvalidFeatures);
     if (static_cast<int>(set->minutiae.size()) < kMinPairedMinutiae) return FailureCode(Reason::TooFewMinutiae);
-    identifyProbe_ = std::make_shared<const FeatureSet>(std::move(*set));
+    identifyProbe_ = std::make_shared<const PreparedFeatures>(std::move(*set), true);
     return 0;
 }
 
 int32_t Simulator::MatchTemplate(const uint8_t* tmpl) {
-    std::shared_ptr<const FeatureSet> probe;
+    std::shared_ptr<const PreparedFeatures> probe;
     {
         std::lock_guard lock(mutex_);
         if (auto r = TakeInjectionLocked(HSO_MatchTemplate)) {
@@ -204,7 +204,7 @@ int32_t Simulator::MatchTemplate(const uint8_t* tmpl) {
     }
     if (!probe) return FailureCode(Reason::IdentifyNotBegun);
     const auto reference = ReadFeatureBuffer(tmpl, kFeatureBufferBytes);
-    const MatchResult result = reference ? MatchFeatures(*probe, *reference, kSensorImage) : MatchResult{};
+    const MatchResult result = reference ? MatchPrepared(*probe, PreparedFeatures(std::move(*reference), false)) : MatchResult{};
     std::lock_guard lock(mutex_);
     lastScore_ = result.score;
     if (!reference) return FailureCode(Reason::InvalidFeatures);
@@ -495,7 +495,7 @@ ByteOutcome Simulator::PbaLogonFinger(uint8_t* outId) {
     const FeatureSet live = CaptureFeatures(*model, RandomPose(rng), rng);
     for (const auto& [id, bytes] : templates) {
         const auto stored = DecodeFeatures(bytes);
-        if (stored && MatchFeatures(live, *stored, kSensorImage).matched) {
+        if (stored && MatchFeatures(live, *stored).matched) {
             *outId = id;
             return {};
         }
@@ -578,7 +578,7 @@ int32_t Simulator::AttunementLearn(uint8_t* work2048, uint8_t* probe500, int32_t
     const auto stored = ReadFeatureBuffer(work2048, kFeatureBufferBytes);
     const auto probe = ReadFeatureBuffer(probe500, kFeatureBufferBytes);
     if (!stored || !probe) return FailureCode(Reason::InvalidFeatures);
-    const auto merged = MergeIntoTemplate(*stored, {&*probe}, kSensorImage);
+    const auto merged = MergeIntoTemplate(*stored, {&*probe});
     if (!merged) return FailureCode(Reason::NoMatch);
     WriteFeatureBuffer(*merged, probe500, learnedLength);
     return 0;

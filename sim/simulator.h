@@ -18,6 +18,7 @@
 
 #include "capture_buffer.h"
 #include "feature_set.h"
+#include "matcher.h"
 #include "navigation.h"
 #include "pba_store.h"
 #include "result_codes.h"
@@ -180,7 +181,7 @@ private:
     std::array<Device, kMaxDevices> devices_{};
     // Last capture and match, as codes 897, 899, 602 and 605 report them.
     int32_t lastVerdict_ = 0, lastFrameRate_ = 0, lastScore_ = 0, lastMinutiae_ = 0;
-    std::shared_ptr<const fingerprint::FeatureSet> identifyProbe_;
+    std::shared_ptr<const fingerprint::PreparedFeatures> identifyProbe_;  // prepared once for every record
     HalvardAttunementLearnFn learnEntry_ = nullptr;
     HalvardAttunementEstimateFn estimateEntry_ = nullptr;
     NavigationPump navigation_;

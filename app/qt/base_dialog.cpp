@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenuBar>
@@ -48,6 +49,11 @@ CBaseDialog::CBaseDialog(app::Shell& shell, platform::Dispatcher& dispatcher, pl
     saveReportAction_ = file->addAction(tr("Save &Report..."));
     saveReportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(saveReportAction_, &QAction::triggered, this, &CBaseDialog::SaveReport);
+    file->addSeparator();
+    collectAction_ = file->addAction(tr("Collect &Impressions..."));
+    collectAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(collectAction_, &QAction::triggered, this, &CBaseDialog::CollectImpressions);
+    collectSettings_.folder = QDir::current().absoluteFilePath(QStringLiteral("impressions"));
 
     imageStatus_ = new ImageStatus;
     statusBar()->addWidget(imageStatus_, 1);
@@ -159,6 +165,9 @@ void CBaseDialog::EndLoop(int result) {
     // The window goes at once: stopping the pages may wait for a reader that
     // does not answer, and the engineer has already closed the window.
     hide();
+    // A page ended the loop behind the dialog (a screen reader can press
+    // its Exit): the dialog's own loop must not keep the window's alive.
+    if (collectDialog_) collectDialog_->reject();
     if (loopRunning_) loop_.exit(result);
 }
 
@@ -200,6 +209,21 @@ void CBaseDialog::SaveReportTo(const QString& fileName) {
     const auto problem = report::qt::SaveSessionReport(page->State().record, app::ReportHeaderFor(*page), path);
     QApplication::restoreOverrideCursor();
     if (problem) boxes_.ShowWarning(res::LoadString(IDS_APP_TITLE), *problem);
+}
+
+void CBaseDialog::CollectImpressions() {
+    pages::CBasePage* page = CurrentShownPage();
+    if (page == nullptr) return;
+    if (page->LoopWorker().Running()) {
+        // The page's loop holds the reader, and the dialog would keep its Abort out of reach.
+        boxes_.ShowWarning(res::LoadString(IDS_APP_TITLE),
+                           "The page is capturing or enrolling: press Abort on the page (or let it end), then "
+                           "collect impressions.");
+        return;
+    }
+    CollectImpressionsDialog dialog(*page, collectSettings_, this);
+    collectDialog_ = &dialog;
+    dialog.exec();
 }
 
 void CBaseDialog::closeEvent(QCloseEvent* event) {

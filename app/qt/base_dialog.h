@@ -1,7 +1,8 @@
 // The main window, the Qt view of the shell (app/shell.h): the three device
 // pages as tabs, a File menu whose Save Log command writes the current page's
-// log to a file and whose Save Report command writes the page's session
-// report, a Help menu with the About command, a status bar with the current
+// log to a file, whose Save Report command writes the page's session report
+// and whose Collect Impressions command collects a set of impressions from
+// the current page's reader, a Help menu with the About command, a status bar with the current
 // page's last image, and a modal loop that runs until the shell ends it. Showing a tab activates its page in the shell,
 // the close box closes the shell; when a page shows for the first time the
 // shell asks for its view here.
@@ -9,8 +10,10 @@
 
 #include <QEventLoop>
 #include <QMainWindow>
+#include <QPointer>
 #include <vector>
 
+#include "app/qt/collect_dialog.h"
 #include "app/shell.h"
 #include "platform/qt/device_page_view.h"
 
@@ -47,6 +50,9 @@ public:
     // (CSV beside it); a failure is shown in a message box.
     void SaveReportTo(const QString& fileName);
     ImageStatus* ImageStatusLine() const { return imageStatus_; }
+    QAction* CollectAction() const { return collectAction_; }
+    // Collect Impressions on the current page's reader (a modal dialog).
+    void CollectImpressions();
 
     // ShellView.
     void ShowPageWindow(int index, platform::Window& window) override;
@@ -72,6 +78,9 @@ private:
     QAction* aboutAction_ = nullptr;
     QAction* saveLogAction_ = nullptr;
     QAction* saveReportAction_ = nullptr;
+    QAction* collectAction_ = nullptr;
+    CollectDialogSettings collectSettings_;  // what the dialog showed last
+    QPointer<CollectImpressionsDialog> collectDialog_;  // while it is open
     ImageStatus* imageStatus_ = nullptr;
     QEventLoop loop_;
     bool loopRunning_ = false;

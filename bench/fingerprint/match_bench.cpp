@@ -39,14 +39,14 @@ struct Pair {
 
 Pair MakePair(bool genuine) {
     const FeatureSet a = Capture(1, 1), b = Capture(1, 2), c = Capture(1, 3);
-    const auto templ = MergeIntoTemplate(a, {&b, &c}, kFrame);
+    const auto templ = MergeIntoTemplate(a, {&b, &c});
     return {Buffer(Capture(genuine ? 1 : 2, 4)), Buffer(*templ)};
 }
 
 void BM_CompareWithTemplate(benchmark::State& state) {
     const Pair pair = MakePair(state.range(0) != 0);
     for (auto _ : state) {
-        auto result = MatchFeatureBuffers(pair.probe, pair.templ, kFrame);
+        auto result = MatchFeatureBuffers(pair.probe, pair.templ);
         benchmark::DoNotOptimize(result);
     }
     state.SetLabel(state.range(0) ? "genuine" : "impostor");

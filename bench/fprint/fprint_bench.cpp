@@ -80,7 +80,7 @@ public:
                 for (guint i = 0; minutiae && i < minutiae->len; ++i) {
                     halvard::fprint::MinutiaPosition p;
                     fp_minutia_get_coords(static_cast<FpMinutia*>(g_ptr_array_index(minutiae, i)), &p.x, &p.y);
-                    keep->minutiae.push_back(p);
+                    keep->minutiae.positions.push_back(p);
                 }
             }
             g_object_unref(image);
@@ -169,7 +169,7 @@ void BM_ModuleWorkPerCapture(benchmark::State& state) {
                                                           halvard::fprint::CentredPlacement(c.size, kFrame), kFrame);
         benchmark::DoNotOptimize(halvard::fingerprint::EncodeFeatures(set, encoded));
     }
-    state.counters["minutiae_in"] = static_cast<double>(c.minutiae.size());
+    state.counters["minutiae_in"] = static_cast<double>(c.minutiae.positions.size());
 }
 BENCHMARK(BM_ModuleWorkPerCapture)->Unit(benchmark::kMicrosecond);
 
@@ -244,7 +244,7 @@ void BM_MatchLibfprintMinutiae(benchmark::State& state, bool sameFinger) {
     const auto probe = halvard::fingerprint::DecodeFeatures(m.probe);
     const auto reference = halvard::fingerprint::DecodeFeatures(sameFinger ? m.genuine : m.impostor);
     if (!probe || !reference) Fail("no features");
-    for (auto _ : state) benchmark::DoNotOptimize(halvard::fingerprint::MatchFeatures(*probe, *reference, kFrame));
+    for (auto _ : state) benchmark::DoNotOptimize(halvard::fingerprint::MatchFeatures(*probe, *reference));
     state.counters["minutiae"] = static_cast<double>(probe->minutiae.size());
 }
 BENCHMARK_CAPTURE(BM_MatchLibfprintMinutiae, same_finger, true);

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include "platform/memory_policy.h"
+
 int main(int argc, char** argv) {
+    platform::ReturnGrownBuffersToTheSystem();  // as the application does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

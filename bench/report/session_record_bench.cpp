@@ -5,6 +5,9 @@
 // already full, so the oldest entry goes with each new one; against building
 // and copying the same entry, the least any record must pay.
 //
+// BM_QueueCapture: what the capture loop pays to hand over a capture with its
+// image, against copying the image.
+//
 // BM_ReportText: the page and the CSV of a full record (10,000 rows), the
 // charts and pictures left out (they are drawn by Qt).
 //
@@ -15,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -84,6 +88,37 @@ void BM_RecordCapture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecordCapture);
+
+// What the capture loop pays to hand a capture with its 256 x 360 image to the
+// record, whose own thread checks it: copying the image in, a lock and a
+// wake-up. Handed over far faster than the checks run, most images go
+// unchecked here (the counter says how many): that is the loop's cost when a
+// sensor outruns the checks.
+void BM_QueueCapture(benchmark::State& state) {
+    report::SessionRecord record;
+    std::vector<std::uint8_t> pixels(256 * 360);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(128 + 100 * std::sin(double(i % 256 + i / 256) * 0.7));
+    std::uint64_t i = 0;
+    std::optional<report::Thumbnail> thumbnail;
+    for (auto _ : state) {
+        auto entry = Entry(i++, thumbnail);
+        entry.savedBitmap.clear();
+        record.QueueCapture(std::move(entry), std::nullopt, report::ImageToCheck{pixels, 256, 360, 500, 40});
+    }
+    const auto totals = record.Snapshot().totals;
+    state.counters["not_checked_share"] = double(totals.unchecked) / double(totals.captures);
+}
+BENCHMARK(BM_QueueCapture)->Unit(benchmark::kMicrosecond);
+
+// Baseline of the same run: copying the image.
+void BM_CopyImageBaseline(benchmark::State& state) {
+    std::vector<std::uint8_t> pixels(256 * 360, 128), copy;
+    for (auto _ : state) {
+        copy.assign(pixels.begin(), pixels.end());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_CopyImageBaseline)->Unit(benchmark::kMicrosecond);
 
 // Baseline: building the entry and moving it into a kept slot.
 void BM_BuildEntryOnly(benchmark::State& state) {

@@ -49,6 +49,8 @@ void LogLineIndex::Append(std::size_t start) {
     const std::size_t high = start >> kLowBits;
     const std::size_t previousHigh = line == 0 ? 0 : LineStart(line - 1) >> kLowBits;
     for (std::size_t h = previousHigh; h < high; ++h) highSteps_.push_back(std::uint32_t(line));
+    // Grown by a quarter, like the log's text, not doubled.
+    if (low_.size() == low_.capacity()) low_.reserve(low_.capacity() + low_.capacity() / 4 + 64);
     low_.push_back(std::uint32_t(start));
 }
 

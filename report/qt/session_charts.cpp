@@ -28,7 +28,7 @@ std::string MergedNote(const SessionSnapshot& session) {
 HtmlFigure QualityOverTime(const SessionSnapshot& session) {
     std::vector<std::pair<double, double>> points;
     for (const auto& p : session.timeline)
-        if (p.images > 0) points.emplace_back(double(p.firstNumber), p.qualitySum / double(p.images));
+        if (p.checked > 0) points.emplace_back(double(p.firstNumber), p.qualitySum / double(p.checked));
     LineChartSpec chart{"Quality over the session", {"capture", false, std::nullopt, std::nullopt, "%d"}, {"quality (0 to 100)", false, 0.0, 100.0, "%d"}, {}};
     chart.series.push_back(Series("quality", std::move(points)));
     return Figure(RenderChart(chart), "Chart: quality of each image over the session", MergedNote(session));

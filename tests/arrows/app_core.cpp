@@ -17,6 +17,9 @@
 #if !__has_include("device/device_commands.h")
 #error "device/device_commands.h should be reachable here"
 #endif
+#if !__has_include("collect/collection_session.h")
+#error "collect/collection_session.h should be reachable here"
+#endif
 // ... and builds without Qt: its windows are the folder app/qt/.
 #if __has_include(<QWidget>)
 #error "Qt must not be reachable from the application core"

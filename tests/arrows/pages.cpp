@@ -26,6 +26,9 @@
 #if __has_include("device/device_commands.h")
 #error "device/device_commands.h must not be reachable here"
 #endif
+#if __has_include("collect/collection_session.h")
+#error "collect/collection_session.h must not be reachable here"
+#endif
 #if __has_include("app/page_commands.h")
 #error "app/page_commands.h must not be reachable here"
 #endif

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <thread>
 
 #include "capture/capture_loop.h"
 #include "enrollment/enrollment_loop.h"
@@ -327,6 +329,27 @@ TEST(CaptureLoopThreads, APressAsSoonAsTheButtonsAreBackStartsTheNextLoop) {
     f.page->Wnd().RemoveObserver(&presser);
     EXPECT_EQ(f.fake.CallsNamed("CaptureImage").size(), 2u);
     EXPECT_TRUE(f.Enabled(IDC_GETIMAGE));
+}
+
+TEST(CaptureLoopThreads, BetweenTwoCapturesTheLoopDoesNotWaitForTheWindow) {
+    PageFixture f(PageKind::KV560);
+    auto script = InstallCaptureScript(f);
+    OpenQuietly(f);
+    f.Type(IDC_STEUP_VALUE, "500");
+    f.Click(IDC_GETIMAGE);
+    ASSERT_TRUE(f.PumpUntil([&] { return script->count.load() >= 1; }));
+    // The GUI thread stops pumping: captures go on, their lines and pictures wait for it.
+    const int before = script->count.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (script->count.load() < before + 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_GE(script->count.load(), before + 20);
+    f.Click(IDC_ABORT);
+    ASSERT_TRUE(f.WaitForLoop());
+    // Every capture's lines arrived whole and in order.
+    std::string expected = "Image Width = 8, Image Height = 6\r\n";
+    for (int i = 0; i < script->count.load(); ++i)
+        expected += "OK, 250 frames/s, 10.0 cm/s,  iter= " + std::to_string(i) + "\r\nNormal state\r\n";
+    EXPECT_EQ(f.Log(), expected);
 }
 
 TEST(CaptureLoopThreads, ExitWhileACaptureIsPendingEndsCleanlyAtShutdown) {

@@ -20,9 +20,11 @@ TEST(EvalCommandLineTest, OptionsAndDefaults) {
     EXPECT_TRUE(p.libfprint);
     EXPECT_EQ(p.libfprintImpostors, 5);
     EXPECT_FALSE(p.libfprintFull);
+    EXPECT_TRUE(p.allImpostors);
+    EXPECT_EQ(p.libfprintWorkers, 0);  // one per core
 
     const auto all = ParseEvalCommandLine({"--dpi", "569", "--csv", "s.csv", "--html", "r.html", "--libfprint-fingers", "20",
-                                           "--libfprint-impostors", "all", "db"});
+                                           "--libfprint-impostors", "all", "--fvc-impostors", "--libfprint-workers", "3", "db"});
     ASSERT_TRUE(std::holds_alternative<EvalCommand>(all));
     const auto& a = std::get<EvalCommand>(all);
     EXPECT_EQ(a.dpi, 569);
@@ -30,6 +32,9 @@ TEST(EvalCommandLineTest, OptionsAndDefaults) {
     EXPECT_EQ(a.htmlPath, "r.html");
     EXPECT_EQ(a.libfprintFingers, 20);
     EXPECT_EQ(a.libfprintImpostors, -1);
+    EXPECT_FALSE(a.allImpostors);
+    EXPECT_EQ(a.libfprintWorkers, 3);
+    EXPECT_TRUE(std::get<EvalCommand>(ParseEvalCommandLine({"--fvc-impostors", "--all-impostors", "db"})).allImpostors);
 
     const auto full = ParseEvalCommandLine({"db", "--libfprint-full"});
     ASSERT_TRUE(std::holds_alternative<EvalCommand>(full));
@@ -49,6 +54,8 @@ TEST(EvalCommandLineTest, UsageErrors) {
         {"db", "--dpi"},                    // value missing
         {"--libfprint-fingers", "2.5", "db"},
         {"--libfprint-impostors", "-1", "db"},
+        {"--libfprint-workers", "0", "db"},
+        {"--libfprint-workers", "db"},
         {"--csv", "", "db"},
         {"--frobnicate", "db"},
     };

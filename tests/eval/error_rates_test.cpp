@@ -39,16 +39,18 @@ TEST(ErrorRatesTest, CurvesCrossBetweenScoresGiveTheMiddleOfTheInterval) {
 }
 
 TEST(ErrorRatesTest, FnmrAtFixedFmrs) {
-    // 1000 impostors: 10 reach 50 (1 %), 1 reaches 90 (0.1 %).
-    std::vector<double> impostor(990, 0.0);
-    impostor.insert(impostor.end(), 9, 50.0);
-    impostor.push_back(90.0);
-    const std::vector<double> genuine{40, 60, 80, 95};
+    // 10,000 impostors: 100 reach 50 (1 %), 10 reach 90 (0.1 %), 1 reaches 97 (0.01 %).
+    std::vector<double> impostor(9900, 0.0);
+    impostor.insert(impostor.end(), 90, 50.0);
+    impostor.insert(impostor.end(), 9, 90.0);
+    impostor.push_back(97.0);
+    const std::vector<double> genuine{40, 60, 80, 95, 99};
     const auto rates = ComputeErrorRates(genuine, impostor);
     ASSERT_TRUE(rates);
     EXPECT_DOUBLE_EQ(rates->fnmrAtFmr100, 0.0);    // t = 40: FMR exactly 1 %
-    EXPECT_DOUBLE_EQ(rates->fnmrAtFmr1000, 0.25);  // t = 60: 40 refused
-    EXPECT_DOUBLE_EQ(rates->fnmrAtZeroFmr, 0.75);  // t = 95
+    EXPECT_DOUBLE_EQ(rates->fnmrAtFmr1000, 0.2);   // t = 60: 40 refused
+    EXPECT_DOUBLE_EQ(rates->fnmrAtFmr10000, 0.6);  // t = 95
+    EXPECT_DOUBLE_EQ(rates->fnmrAtZeroFmr, 0.8);   // t = 99
     // The DET curve runs from accepting everything to accepting nothing.
     EXPECT_DOUBLE_EQ(rates->det.front().fmr, 1.0);
     EXPECT_DOUBLE_EQ(rates->det.front().fnmr, 0.0);

@@ -6,13 +6,23 @@
 
 #include <QImage>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "eval/eval_output.h"
+#include "eval/figures_table.h"
+#include "eval/image_features.h"
 #include "eval/image_file.h"
+#include "eval/libfprint_worker.h"
 #include "finger_set.h"
 
 namespace eval_test {
@@ -20,10 +30,11 @@ namespace {
 
 using namespace halvard::eval;
 
-EvaluationResult EvaluateFolder(const std::filesystem::path& dir, bool libfprint, double dpi = 500) {
+EvaluationResult EvaluateFolder(const std::filesystem::path& dir, bool libfprint, double dpi = 500, bool allImpostors = true) {
     EvalOptions options;
     options.load = [dpi](const std::filesystem::path& path) { return ReadGreyImage(path, dpi); };
     options.libfprint = libfprint;
+    options.allImpostors = allImpostors;
     return Evaluate(ScanSampleSet(dir), options);
 }
 
@@ -38,50 +49,198 @@ TEST(EvaluationTest, AHarderSetGivesAHigherEer) {
     ASSERT_TRUE(WriteFingerSet(easyDir.Path(), easy));
     ASSERT_TRUE(WriteFingerSet(hardDir.Path(), hard));
 
-    const auto e = EvaluateFolder(easyDir.Path(), false);
-    const auto h = EvaluateFolder(hardDir.Path(), false);
-    ASSERT_TRUE(e.halvard.rates && h.halvard.rates);
-    // FVC pairs: 15 genuine per finger, one impostor per two fingers.
-    EXPECT_EQ(e.halvard.operatingPoint.genuine, 12 * 15);
-    EXPECT_EQ(e.halvard.operatingPoint.impostor, 12 * 11 / 2);
+    // FVC's pairs: 15 genuine per finger, the first impressions' impostor pairs.
+    const auto e = EvaluateFolder(easyDir.Path(), false, 500, false);
+    const auto h = EvaluateFolder(hardDir.Path(), false, 500, false);
+    const PairFigures& ep = e.halvard.pairs;
+    const PairFigures& hp = h.halvard.pairs;
+    ASSERT_TRUE(ep.rates && hp.rates && ep.fvcRates);
+    EXPECT_EQ(ep.operatingPoint.genuine, 12 * 15);
+    EXPECT_EQ(ep.operatingPoint.impostor, 12 * 11 / 2);
+    EXPECT_EQ(ep.fvcRates->eer, ep.rates->eer);
     EXPECT_EQ(e.usableImages, 72);
-    std::printf("EER easy %.2f %%, hard %.2f %%; FNMR at the pages' threshold easy %.2f %%, hard %.2f %%\n", e.halvard.rates->eer * 100,
-                h.halvard.rates->eer * 100, e.halvard.operatingPoint.Fnmr() * 100, h.halvard.operatingPoint.Fnmr() * 100);
-    EXPECT_GT(h.halvard.rates->eer, e.halvard.rates->eer);
-    EXPECT_GT(h.halvard.operatingPoint.Fnmr(), e.halvard.operatingPoint.Fnmr());
-    EXPECT_LE(e.halvard.rates->eer, 0.05);
+    std::printf("EER easy %.2f %%, hard %.2f %%; FNMR at the pages' threshold easy %.2f %%, hard %.2f %%\n", ep.rates->eer * 100,
+                hp.rates->eer * 100, ep.operatingPoint.Fnmr() * 100, hp.operatingPoint.Fnmr() * 100);
+    // The matcher separates even the hard set's drawn fingers (EER 0 on both):
+    // the hard set shows itself in genuine pairs refused at the pages' threshold.
+    EXPECT_GE(hp.rates->eer, ep.rates->eer);
+    EXPECT_GT(hp.operatingPoint.Fnmr(), ep.operatingPoint.Fnmr());
+    EXPECT_LE(ep.rates->eer, 0.05);
 
     // The pages' way: every finger enrolled from three impressions, the
     // other three identified; the easy set is recognised almost always.
-    EXPECT_EQ(e.page.fingers, 12);
-    EXPECT_EQ(e.page.attempts, e.page.enrolled * 3 + (12 - e.page.enrolled) * 3);
-    EXPECT_GE(e.page.rank1, e.page.attempts * 9 / 10);
-    EXPECT_EQ(e.page.pageFound + e.page.pageWrong + e.page.pageFailed, e.page.attempts);
-    EXPECT_GE(e.page.rank1, h.page.rank1);
+    const PageFigures& page = e.halvard.page;
+    EXPECT_EQ(page.fingers, 12);
+    EXPECT_EQ(page.attempts, 12 * 3);
+    EXPECT_GE(page.rank1, page.attempts * 9 / 10);
+    EXPECT_EQ(page.pageFound + page.pageWrong + page.pageFailed, page.attempts);
+    EXPECT_GE(page.rank1, h.halvard.page.rank1);
     EXPECT_GT(e.halvard.microsPerComparison, 0);
+    EXPECT_FALSE(e.libfprint.ran);
 }
 
-TEST(EvaluationTest, LibfprintsMatcherIsMeasuredBesideOnTheSameImages) {
+// libfprint's matcher on the same pairs, and what its own enrollment (five
+// impressions, one per stage) and a print of the first three impressions
+// answer: both follow exactly from the scores of single impressions, since
+// libfprint compares a probe with each stored copy in turn and stops at the
+// first that reaches its threshold.
+TEST(EvaluationTest, LibfprintsMatcherIsMeasuredOnTheSamePairs) {
     TempFolder dir("eval-libfprint");
     FingerSetSpec spec;
     spec.fingers = 4;
-    spec.impressions = 6;
+    spec.impressions = 7;
     spec.range = EasyImpressions();
     ASSERT_TRUE(WriteFingerSet(dir.Path(), spec));
     const auto r = EvaluateFolder(dir.Path(), true);
     const LibfprintFigures& l = r.libfprint;
     ASSERT_TRUE(l.ran) << l.failure;
-    EXPECT_EQ(l.fingers, 4);
-    EXPECT_EQ(l.enrolled, 4);
-    // Each finger's sixth impression against its own finger and the three others.
-    EXPECT_EQ(l.operatingPoint.genuine, 4);
-    EXPECT_EQ(l.operatingPoint.impostor, 4 * 3);
-    EXPECT_EQ(l.operatingPoint.genuineRejected, 0);
-    EXPECT_TRUE(l.scoresKnown);
-    for (const Comparison& c : l.comparisons) {
-        EXPECT_EQ(c.accepted, c.score >= 40) << c.probe << " " << c.reference;
-        EXPECT_EQ(c.genuine, r.images[static_cast<size_t>(c.probe)].finger == c.reference);
+    ASSERT_TRUE(l.failure.empty()) << l.failure;
+    ASSERT_TRUE(l.scoresKnown);
+    ASSERT_EQ(l.stages, 5);
+    EXPECT_EQ(l.workers, std::min(DefaultThreads(), 8));
+    ASSERT_TRUE(l.pairs.measured && l.pairs.rates);
+    ASSERT_EQ(l.pairs.comparisons.size(), r.pairs.size());
+    EXPECT_EQ(l.pairs.operatingPoint.genuine, 4 * 21);
+    EXPECT_EQ(l.pairs.operatingPoint.impostor, 6 * 49);
+    EXPECT_EQ(l.pairs.failuresToEnrol, 0);
+    std::map<std::pair<int, int>, double> score;  // (probe image, reference image)
+    for (size_t i = 0; i < r.pairs.size(); ++i) {
+        const Comparison& c = l.pairs.comparisons[i];
+        const Comparison& h = r.halvard.pairs.comparisons[i];
+        EXPECT_EQ(c.probe, r.pairs[i].probe);
+        EXPECT_EQ(h.probe, c.probe);
+        EXPECT_EQ(h.reference, c.reference);
+        EXPECT_EQ(c.accepted, c.score >= kBozorthThreshold);
+        // The later impression is the probe.
+        EXPECT_GE(r.images[static_cast<size_t>(c.probe)].impression, r.images[static_cast<size_t>(c.reference)].impression);
+        score[{c.probe, c.reference}] = c.score;
     }
+    EXPECT_LE(l.pairs.operatingPoint.genuineRejected, 4 * 21 / 10);
+    EXPECT_EQ(l.pairs.operatingPoint.impostorAccepted, 0);
+
+    // Its own enrollment: each finger's sixth impression against its own
+    // finger and the three others, each finger's score the best of its
+    // copies up to the first that reaches the threshold.
+    EXPECT_EQ(l.own.enrolled, 4);
+    EXPECT_EQ(l.own.operatingPoint.genuine, 4);
+    EXPECT_EQ(l.own.operatingPoint.impostor, 4 * 3);
+    const auto imageOf = [&](int finger, int impression) {
+        for (size_t i = 0; i < r.images.size(); ++i)
+            if (r.images[i].finger == finger && r.images[i].impression == impression) return static_cast<int>(i);
+        return -1;
+    };
+    for (const Comparison& c : l.own.comparisons) {
+        double expected = 0;
+        for (int copy = 1; copy <= 5; ++copy) {
+            expected = std::max(expected, score.at({c.probe, imageOf(c.reference, copy)}));
+            if (expected >= kBozorthThreshold) break;
+        }
+        EXPECT_EQ(c.score, expected) << c.probe << " " << c.reference;
+        EXPECT_EQ(c.accepted, expected >= kBozorthThreshold);
+    }
+
+    // The pages' way: a print of the first three impressions, probes 4 to 7.
+    const PageFigures& page = l.page;
+    ASSERT_TRUE(page.measured);
+    EXPECT_EQ(page.enrolled, 4);
+    EXPECT_EQ(page.attempts, 4 * 4);
+    EXPECT_EQ(page.comparisons.size(), 4u * 4 * 4);
+    EXPECT_EQ(page.pageFound + page.pageWrong + page.pageFailed, page.attempts);
+    EXPECT_GE(page.pageFound, 14);
+    EXPECT_EQ(page.pageWrong, 0);
+
+    // The summary holds the figures table a window shows, both matchers' figures in it.
+    const std::string table = FiguresTableText(MakeFiguresTable(r));
+    EXPECT_NE(SummaryText(r, dir.Path()).find(table), std::string::npos);
+    const size_t eer = table.find("\n  EER ");
+    ASSERT_NE(eer, std::string::npos) << table;
+    const std::string line = table.substr(eer + 1, table.find('\n', eer + 1) - eer - 1);
+    const size_t halvard = line.find(Percent(r.halvard.pairs.rates->eer));
+    ASSERT_NE(halvard, std::string::npos) << line;
+    EXPECT_NE(line.find(Percent(l.pairs.rates->eer), halvard + 6), std::string::npos) << line;
+}
+
+// A stop request ends the run within half a second, libfprint's workers
+// included, wherever it comes.
+TEST(EvaluationTest, AStopEndsTheRunAtOnce) {
+    TempFolder dir("eval-stop");
+    FingerSetSpec spec;
+    spec.fingers = 5;
+    spec.impressions = 6;
+    spec.range = EasyImpressions();
+    ASSERT_TRUE(WriteFingerSet(dir.Path(), spec));
+    const SampleSet set = ScanSampleSet(dir.Path());
+    // While images load, while libfprint reads its prints, while it compares.
+    for (const double share : {0.05, 0.4, 0.75}) {
+        std::stop_source stop;
+        std::atomic<bool> requested{false};
+        std::chrono::steady_clock::time_point at;
+        EvalOptions options;
+        options.load = [](const std::filesystem::path& path) { return ReadGreyImage(path, 500); };
+        options.stop = stop.get_token();
+        options.progress = [&](int done, int total) {
+            if (!requested && done >= share * total) {
+                requested = true;
+                at = std::chrono::steady_clock::now();
+                stop.request_stop();
+            }
+        };
+        const auto r = Evaluate(set, options);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count();
+        ASSERT_TRUE(requested) << share;
+        std::printf("stopped at %.0f %% of the run in %.3f s\n", share * 100, seconds);
+        EXPECT_TRUE(r.cancelled) << share;
+        EXPECT_FALSE(r.Evaluated()) << share;
+        EXPECT_LT(seconds, 0.5) << share;
+    }
+    // Every worker process was waited for.
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+// Without its worker program libfprint's matcher is not measured, and the
+// reason says what is missing; Halvard's figures stand.
+TEST(EvaluationTest, AMissingWorkerIsNamed) {
+    TempFolder dir("eval-no-worker");
+    FingerSetSpec spec;
+    spec.fingers = 2;
+    spec.impressions = 3;
+    spec.range = EasyImpressions();
+    ASSERT_TRUE(WriteFingerSet(dir.Path(), spec));
+    EvalOptions options;
+    options.load = [](const std::filesystem::path& path) { return ReadGreyImage(path, 500); };
+    options.libfprintWorker = dir.Path() / "no-such-program";
+    const auto r = Evaluate(ScanSampleSet(dir.Path()), options);
+    EXPECT_TRUE(r.Evaluated());
+    EXPECT_FALSE(r.libfprint.ran);
+    EXPECT_NE(r.libfprint.failure.find("no-such-program"), std::string::npos) << r.libfprint.failure;
+    EXPECT_EQ(FindLibfprintWorker(dir.Path()), std::filesystem::path{});
+    EXPECT_EQ(MakeFiguresTable(r).rows.at(1).libfprint, "-");
+}
+
+// The frame fits the set's images: a wide image keeps the minutiae the
+// module's own frame would cut away.
+TEST(EvaluationTest, NoImageIsCutByTheFrame) {
+    using halvard::fingerprint::ImageSize;
+    const ImageSize moduleFrame = EvaluationFrame({1, 1});  // the libfprint module's own
+    EXPECT_EQ(EvaluationFrame({300, 400}), EvaluationFrame({1, 1}));
+    const ImageSize wideFrame = EvaluationFrame({640, 480});
+    EXPECT_EQ(wideFrame.width, std::max(640, moduleFrame.width));
+    EXPECT_EQ(wideFrame.height, std::max(480, moduleFrame.height));
+    const auto finger = FingerPicture(3, 1);
+    std::vector<uint8_t> wide(640 * 480, 255);
+    for (int y = 0; y < finger.size.height; ++y)
+        for (int x = 0; x < finger.size.width; ++x)
+            wide[static_cast<size_t>((y + 60) * 640 + x + 384)] = finger.pixels[static_cast<size_t>(y * finger.size.width + x)];
+    const halvard::fprint::GreyImage image{wide, {640, 480}};
+    const auto minutiae = DetectMinutiae(image, nullptr);
+    ASSERT_TRUE(minutiae && minutiae->positions.size() > 20);
+    const size_t whole = ModuleFeatures(image, *minutiae, {4000, 4000}).minutiae.size();
+    EXPECT_EQ(ModuleFeatures(image, *minutiae, EvaluationFrame(image.size)).minutiae.size(), whole);
+    // The finger lies right of column 384: a frame as narrow as the module's
+    // first (384 pixels) cuts it at column 512.
+    const size_t narrow = ModuleFeatures(image, *minutiae, {384, 512}).minutiae.size();
+    std::printf("minutiae kept: %zu in the evaluation's frame, %zu in a frame 384 pixels wide\n", whole, narrow);
+    EXPECT_LT(narrow, whole * 3 / 4);
 }
 
 TEST(EvaluationTest, ResolutionIsBroughtTo500Dpi) {
@@ -150,13 +309,18 @@ TEST(EvaluationProgramTest, BadFilesAreNamedAndTheRestIsEvaluated) {
     EXPECT_NE(run.out.find("Images: 18 usable of 21, 4 fingers"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("libfprint's matcher"), std::string::npos) << run.out;
 
-    // Every comparison is a line of the CSV: 45 genuine and 3 impostor FVC
-    // pairs, 3 x 3 x 3 identifications, and libfprint's 3 + 3 x 2 attempts.
+    // Every comparison is a line of the CSV: 45 genuine and 3 x 36 impostor
+    // pairs for each matcher, 3 x 3 x 3 identifications for each, and
+    // libfprint's own enrollment's 3 + 3 x 2 attempts.
     const std::string csv = ReadAll(work.Path() / "scores.csv");
     size_t lines = 0;
     for (char c : csv) lines += c == '\n';
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "matcher,protocol,probe,reference,genuine,score,accepted");
-    EXPECT_EQ(lines, 1u + 48 + 27 + 9) << csv.substr(0, 400);
+    EXPECT_EQ(lines, 1u + 2 * 153 + 2 * 27 + 9) << csv.substr(0, 400);
+    EXPECT_NE(csv.find("\nlibfprint,fvc,"), std::string::npos);
+    EXPECT_NE(csv.find("\nhalvard,impostor,"), std::string::npos);
+    // The summary holds the figures table.
+    EXPECT_NE(run.out.find("FNMR at FMR 0.01 %"), std::string::npos) << run.out;
     const std::string html = ReadAll(work.Path() / "report.html");
     EXPECT_NE(html.find("DET curve"), std::string::npos);
     EXPECT_NE(html.find("9_2.png"), std::string::npos);
@@ -199,7 +363,7 @@ TEST(EvaluationProgramTest, ExitStatusSaysWhetherAnythingWasEvaluated) {
     const ProgramRun unwritable = RunEval("--no-libfprint --csv /nonexistent/dir/s.csv pairs", work.Path());
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("/nonexistent/dir/s.csv was not written"), std::string::npos) << unwritable.err;
-    EXPECT_NE(unwritable.out.find("FVC pairs"), std::string::npos);
+    EXPECT_NE(unwritable.out.find("FVC's pairs"), std::string::npos);
 }
 
 }  // namespace

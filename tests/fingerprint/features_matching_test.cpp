@@ -1,5 +1,6 @@
 // The feature layout, the matcher and enrollment through the library's calls,
-// on a frame larger than the simulated sensor's.
+// on a frame larger than the simulated sensor's: the renderer's fingers with
+// their ridge flow, as the simulated sensor captures them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <numbers>
 
 #include "enrollment.h"
+#include "finger_flow.h"
 #include "finger_pose.h"
 #include "matcher.h"
 
@@ -20,8 +22,9 @@ constexpr uint64_t kSeed = 20240601;
 std::array<uint8_t, kFeatureBufferBytes> Capture(int32_t finger, uint64_t n) {
     Rng rng(MixSeed(n * 31 + static_cast<uint64_t>(finger)));
     const auto model = CachedFingerModel(kSeed, finger);
+    const Pose pose = RandomPose(rng);
     std::array<uint8_t, kFeatureBufferBytes> out{};
-    EncodeFeatures(MakeCaptureFeatures(MinutiaeInFrame(*model, RandomPose(rng), kFrame)), out);
+    EncodeFeatures(MakeCaptureFeatures(MinutiaeInFrame(*model, pose, kFrame), FlowInFrame(*model, pose, kFrame, kFlowBlock)), out);
     return out;
 }
 
@@ -55,8 +58,8 @@ TEST(Matching, SameFingerMatchesOtherFingersDoNot) {
     int genuine = 0, impostor = 0;
     for (int32_t finger = 1; finger <= 6; ++finger) {
         const auto probe = Capture(finger, 1), again = Capture(finger, 2), other = Capture(finger + 10, 3);
-        const auto same = MatchFeatureBuffers(probe, again, kFrame);
-        const auto different = MatchFeatureBuffers(probe, other, kFrame);
+        const auto same = MatchFeatureBuffers(probe, again);
+        const auto different = MatchFeatureBuffers(probe, other);
         ASSERT_TRUE(same && different);
         genuine += same->matched;
         impostor += different->matched;
@@ -64,7 +67,7 @@ TEST(Matching, SameFingerMatchesOtherFingersDoNot) {
     EXPECT_GE(genuine, 5);
     EXPECT_EQ(impostor, 0);
     const std::array<uint8_t, 8> garbage{};
-    EXPECT_FALSE(MatchFeatureBuffers(garbage, Capture(1, 1), kFrame));
+    EXPECT_FALSE(MatchFeatureBuffers(garbage, Capture(1, 1)));
 }
 
 // A capture as a real reader's detector gives it: a quarter of the minutiae
@@ -90,10 +93,10 @@ TEST(Matching, NarrowAndClutteredPrintsStillMatchTheirFingerOnly) {
     int genuine = 0, impostors = 0;
     for (int32_t finger = 1; finger <= 8; ++finger) {
         const FeatureSet whole = ReaderLike(finger, 1, false);
-        genuine += MatchFeatures(ReaderLike(finger, 2, true), whole, kFrame).matched;
-        genuine += MatchFeatures(ReaderLike(finger, 3, false), whole, kFrame).matched;
-        impostors += MatchFeatures(ReaderLike(finger + 10, 2, true), whole, kFrame).matched;
-        impostors += MatchFeatures(ReaderLike(finger + 10, 3, false), whole, kFrame).matched;
+        genuine += MatchFeatures(ReaderLike(finger, 2, true), whole).matched;
+        genuine += MatchFeatures(ReaderLike(finger, 3, false), whole).matched;
+        impostors += MatchFeatures(ReaderLike(finger + 10, 2, true), whole).matched;
+        impostors += MatchFeatures(ReaderLike(finger + 10, 3, false), whole).matched;
     }
     EXPECT_GE(genuine, 14);
     EXPECT_EQ(impostors, 0);
@@ -101,9 +104,16 @@ TEST(Matching, NarrowAndClutteredPrintsStillMatchTheirFingerOnly) {
 
 // The same set moved as a placement moves it: turned about the frame's centre
 // by `degrees`, shifted, and enlarged by `scale` (pressure, skin stretch).
+// The flow moves with a shift; a turned or enlarged set leaves it out.
 FeatureSet Moved(const FeatureSet& set, float degrees, float dx, float dy, float scale) {
     const float a = degrees * std::numbers::pi_v<float> / 180, c = std::cos(a), s = std::sin(a);
     FeatureSet out = set;
+    if (degrees == 0 && scale == 1) {
+        out.flow.originX += static_cast<int>(dx);
+        out.flow.originY += static_cast<int>(dy);
+    } else {
+        out.flow = {};
+    }
     for (Minutia& m : out.minutiae) {
         const float x = m.x - kFrame.CentreX(), y = m.y - kFrame.CentreY();
         m.x = kFrame.CentreX() + scale * (c * x - s * y) + dx;
@@ -113,20 +123,19 @@ FeatureSet Moved(const FeatureSet& set, float degrees, float dx, float dy, float
     return out;
 }
 
-// Without the change of size the outer minutiae of a print enlarged by 6 %
-// lie 10 px or more from their place, beyond the pairing tolerance; the
-// refinement finds the size, and the alignment maps the probe onto the
-// reference.
+// A print enlarged by 6 % (pressure, skin stretch) moves its outer minutiae
+// 10 px or more from where a rigid alignment puts them: the pairing grows
+// along edges, whose lengths change by only 6 %, and finds them all; the
+// alignment turns the probe back onto the reference.
 TEST(Matching, AnEnlargedAndTurnedPrintPairsAllItsMinutiae) {
     for (int32_t finger = 1; finger <= 4; ++finger) {
         SCOPED_TRACE(finger);
         const FeatureSet reference = *DecodeFeatures(Capture(finger, 1));
         const FeatureSet probe = Moved(reference, 8, 20, -15, 1.06f);
-        const MatchResult r = MatchFeatures(probe, reference, kFrame);
+        const MatchResult r = MatchFeatures(probe, reference);
         EXPECT_TRUE(r.matched);
         EXPECT_EQ(r.paired, static_cast<int>(reference.minutiae.size()));
-        EXPECT_NEAR(r.alignment.scale, 1 / 1.06f, 0.005f);
-        EXPECT_NEAR(r.alignment.rotation * 180 / std::numbers::pi_v<float>, -8, 0.5f);
+        EXPECT_NEAR(r.alignment.Rotation() * 180 / std::numbers::pi_v<float>, -8, 0.5f);
     }
 }
 
@@ -137,21 +146,45 @@ TEST(Matching, EitherSetMayBeTheProbe) {
     for (int32_t finger = 1; finger <= 8; ++finger) {
         const FeatureSet a = ReaderLike(finger, 1, false);
         for (const FeatureSet& b : {ReaderLike(finger, 2, true), ReaderLike(finger, 3, false), ReaderLike(finger + 10, 2, false)}) {
-            const MatchResult ab = MatchFeatures(a, b, kFrame), ba = MatchFeatures(b, a, kFrame);
+            const MatchResult ab = MatchFeatures(a, b), ba = MatchFeatures(b, a);
             EXPECT_EQ(ab.score, ba.score);
             EXPECT_EQ(ab.matched, ba.matched);
             ASSERT_EQ(ab.pairs.size(), ba.pairs.size());
             for (size_t i = 0; i < ab.pairs.size(); ++i) EXPECT_EQ(ab.pairs[i], std::make_pair(ba.pairs[i].second, ba.pairs[i].first));
             if (!ab.pairs.empty()) {
-                EXPECT_NEAR(ab.alignment.rotation, -ba.alignment.rotation, 1e-4f);
+                EXPECT_NEAR(ab.alignment.Rotation(), -ba.alignment.Rotation(), 1e-4f);
             }
         }
     }
 }
 
+// A capture of the finger as a poor swipe gives it: every minutia a few
+// pixels and degrees off, a fifth of them missing and spurious ones added,
+// no flow. Two such captures agree, but do not match clearly.
+std::array<uint8_t, kFeatureBufferBytes> Poor(const std::array<uint8_t, kFeatureBufferBytes>& clean, uint64_t seed) {
+    FeatureSet set = *DecodeFeatures(clean);
+    Rng rng(MixSeed(seed));
+    std::erase_if(set.minutiae, [&](const Minutia&) { return rng.Uniform() < 0.2; });
+    for (Minutia& m : set.minutiae) {
+        m.x += float(rng.Normal(3));
+        m.y += float(rng.Normal(3));
+        m.direction = NormalizeDirection(m.direction + float(rng.Normal(0.2)));
+    }
+    for (int i = 0; i < 12; ++i) set.minutiae.push_back({float(rng.Uniform(40, 360)), float(rng.Uniform(40, 440)), float(rng.Uniform(0, 6.28)), false, 20});
+    set.flow = {};
+    std::array<uint8_t, kFeatureBufferBytes> out{};
+    EncodeFeatures(set, out);
+    return out;
+}
+
 TEST(Enrollment, MergesAgreeingCapturesAndNamesTheOddOne) {
     const auto a = Capture(2, 1), b = Capture(2, 2), c = Capture(2, 3), odd = Capture(9, 4), other = Capture(10, 4);
-    const std::array<uint8_t, 3> none{};
+    const auto poorA = Poor(a, 7), poorB = Poor(b, 8);
+    {
+        const MatchResult weak = *MatchFeatureBuffers(poorA, poorB);
+        ASSERT_TRUE(CapturesAgree(weak) && !weak.matched) << "the fixture: two poor captures agree, but not clearly (score " << weak.score << ")";
+    }
+    const std::array<uint8_t, 8> none{};
     struct Case {
         const char* what;
         std::array<std::span<const uint8_t>, 3> slots;
@@ -160,25 +193,26 @@ TEST(Enrollment, MergesAgreeingCapturesAndNamesTheOddOne) {
     };
     const Case cases[] = {
         {"three agree", {a, b, c}, EnrollType::ThreeCaptures, EnrollRefusal::None},
-        {"the third is odd", {a, b, odd}, EnrollType::ThreeCaptures, EnrollRefusal::ThirdOdd},
-        {"the first is odd", {odd, b, c}, EnrollType::ThreeCaptures, EnrollRefusal::FirstOdd},
+        {"two match clearly, the third is left out", {a, b, odd}, EnrollType::ThreeCaptures, EnrollRefusal::None},
+        {"two match clearly, the first is not feature data", {none, b, c}, EnrollType::ThreeCaptures, EnrollRefusal::None},
+        {"the third is odd beside two that only agree", {poorA, poorB, odd}, EnrollType::ThreeCaptures, EnrollRefusal::ThirdOdd},
+        {"the first is odd", {odd, poorA, poorB}, EnrollType::ThreeCaptures, EnrollRefusal::FirstOdd},
+        {"the second is odd", {poorA, odd, poorB}, EnrollType::ThreeCaptures, EnrollRefusal::SecondOdd},
         {"rolling drops the oldest", {a, b, odd}, EnrollType::Rolling, EnrollRefusal::FirstOdd},
         {"two captures", {a, b, odd}, EnrollType::TwoCaptures, EnrollRefusal::None},
-        {"not feature data", {none, b, c}, EnrollType::ThreeCaptures, EnrollRefusal::FirstOdd},
-        {"the second is odd", {a, odd, c}, EnrollType::ThreeCaptures, EnrollRefusal::SecondOdd},
         {"nothing agrees", {a, odd, other}, EnrollType::ThreeCaptures, EnrollRefusal::NoAgreement},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const EnrollOutcome outcome = CreateEnrollmentTemplate(k.slots, k.type, kFrame);
+        const EnrollOutcome outcome = CreateEnrollmentTemplate(k.slots, k.type);
         EXPECT_EQ(outcome.refusal, k.refusal);
         EXPECT_EQ(outcome.templ.has_value(), k.refusal == EnrollRefusal::None);
         if (outcome.templ) {
             EXPECT_EQ(outcome.templ->kind, FeatureKind::Template);
             std::array<uint8_t, kFeatureBufferBytes> bytes{};
             EncodeFeatures(*outcome.templ, bytes);
-            const auto probe = Capture(2, 5);
-            EXPECT_TRUE(MatchFeatureBuffers(probe, bytes, kFrame)->matched);
+            EXPECT_TRUE(MatchFeatureBuffers(Capture(2, 5), bytes)->matched);
+            EXPECT_FALSE(MatchFeatureBuffers(odd, bytes)->matched) << "a capture left out is not in the template";
         }
     }
 }
@@ -196,8 +230,8 @@ TEST(Enrollment, CapturesOffToEitherSideAgreeThroughTheMiddleOne) {
     };
     const float c = kFrame.CentreX();
     const FeatureSet left = strip(0, c + 10, 40), right = strip(c - 10, float(kFrame.width), -40);
-    ASSERT_FALSE(MatchFeatures(left, right, kFrame).matched) << "the sides must not agree on their own";
-    ASSERT_TRUE(MatchFeatures(left, middle, kFrame).matched && MatchFeatures(right, middle, kFrame).matched);
+    ASSERT_FALSE(MatchFeatures(left, right).matched) << "the sides must not agree on their own";
+    ASSERT_TRUE(MatchFeatures(left, middle).matched && MatchFeatures(right, middle).matched);
     const auto bytes = [](const FeatureSet& s) {
         std::array<uint8_t, kFeatureBufferBytes> out{};
         EncodeFeatures(s, out);
@@ -206,11 +240,11 @@ TEST(Enrollment, CapturesOffToEitherSideAgreeThroughTheMiddleOne) {
     const auto l = bytes(left), m = bytes(middle), r = bytes(right);
     const std::array<std::array<std::span<const uint8_t>, 3>, 3> orders = {{{m, l, r}, {l, m, r}, {l, r, m}}};
     for (const auto& slots : orders) {
-        const EnrollOutcome outcome = CreateEnrollmentTemplate(slots, EnrollType::ThreeCaptures, kFrame);
+        const EnrollOutcome outcome = CreateEnrollmentTemplate(slots, EnrollType::ThreeCaptures);
         ASSERT_TRUE(outcome.templ);
         const auto templ = bytes(*outcome.templ);
-        EXPECT_TRUE(MatchFeatureBuffers(l, templ, kFrame)->matched);
-        EXPECT_TRUE(MatchFeatureBuffers(r, templ, kFrame)->matched);
+        EXPECT_TRUE(MatchFeatureBuffers(l, templ)->matched);
+        EXPECT_TRUE(MatchFeatureBuffers(r, templ)->matched);
     }
 }
 

@@ -1,5 +1,6 @@
 // Opening, capturing, aborting and timing out against the virtual image device.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -64,7 +65,9 @@ TEST_F(FprintTest, ACaptureHoldsExactlyTheFedPixelsCentredOnWhiteAndTheirMinutia
     ASSERT_TRUE(set);
     EXPECT_EQ(set->kind, halvard::fingerprint::FeatureKind::Capture);
     EXPECT_GE(set->minutiae.size(), 12u);
-    EXPECT_EQ(length, 8 + 6 * static_cast<int32_t>(set->minutiae.size()));
+    std::array<uint8_t, halvard::fingerprint::kFeatureBufferBytes> again{};
+    EXPECT_EQ(length, halvard::fingerprint::EncodeFeatures(*set, again));  // the bytes the set takes
+    EXPECT_FALSE(set->flow.Empty());  // the capture's ridge flow travels with its minutiae
     for (const auto& m : set->minutiae) {  // found on the finger, in frame coordinates
         EXPECT_GE(m.x, dx);
         EXPECT_LT(m.x, dx + kFingerImage.width);

@@ -34,7 +34,9 @@ TEST_F(FprintTest, EnrolledFromThreeCapturesTheFingerIsIdentifiedAndAnotherIsNot
     EXPECT_EQ(ReasonOf(sensor.MatchTemplate(enrolled.data())), HSR_IdentifyNotBegun);  // identification ended
 }
 
-TEST_F(FprintTest, CapturesOfDifferentFingersDoNotEnroll) {
+// Two captures of a finger that match clearly make the template; a third of
+// another finger is left out of it; three different fingers do not enroll.
+TEST_F(FprintTest, ACaptureOfAnotherFingerIsLeftOutOrRefused) {
     std::array<std::array<uint8_t, 512>, 3> slots{};
     const int32_t fingers[3] = {11, 11, 12};
     for (uint32_t i = 0; i < 3; ++i) {
@@ -44,7 +46,21 @@ TEST_F(FprintTest, CapturesOfDifferentFingersDoNotEnroll) {
     uint8_t* const slotPointers[3] = {slots[0].data(), slots[1].data(), slots[2].data()};
     std::array<uint8_t, 500> enrolled{};
     int32_t length = 0;
-    EXPECT_EQ(ReasonOf(sensor.CreateEnrollTemplate(slotPointers, enrolled.data(), &length)), HSR_EnrollThirdOdd);  // the third is odd
+    ASSERT_EQ(sensor.CreateEnrollTemplate(slotPointers, enrolled.data(), &length), 0);
+    const auto matches = [&](int32_t finger, uint32_t n) {
+        const auto probe = CaptureFinger(finger, n);
+        EXPECT_EQ(sensor.IdentifyBegin(probe.data()), 0);
+        const bool matched = sensor.MatchTemplate(enrolled.data()) == 0;
+        sensor.IdentifyEnd();
+        return matched;
+    };
+    EXPECT_TRUE(matches(11, 7));
+    EXPECT_FALSE(matches(12, 7));
+    for (uint32_t i = 0; i < 3; ++i) {
+        const auto features = CaptureFinger(20 + static_cast<int32_t>(i), i);
+        std::copy(features.begin(), features.end(), slots[i].begin());
+    }
+    EXPECT_EQ(ReasonOf(sensor.CreateEnrollTemplate(slotPointers, enrolled.data(), &length)), HSR_EnrollNoAgreement);
 }
 
 // Two captures of each of 100 fingers: every finger's pair is a genuine

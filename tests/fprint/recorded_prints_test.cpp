@@ -43,7 +43,7 @@ constexpr int kEnoughMinutiae = 25;
 // `seed`, measured in processes of their own (libfprint's matcher needs a
 // virtual device of its own): fprint-recorded-set writes the set,
 // halvard-eval --libfprint-full enrolls and identifies, and its CSV lists
-// every attempt.
+// every attempt of libfprint's own enrollment (protocol "enrolled").
 std::optional<int> Bozorth3GenuineAccepted(uint64_t seed) {
     char pattern[] = "/tmp/halvard-recorded-XXXXXX";
     if (!::mkdtemp(pattern)) return std::nullopt;
@@ -60,7 +60,7 @@ std::optional<int> Bozorth3GenuineAccepted(uint64_t seed) {
             std::vector<std::string> field;  // matcher,protocol,probe,reference,genuine,score,accepted
             std::stringstream row(line);
             for (std::string f; std::getline(row, f, ',');) field.push_back(f);
-            *accepted += field.size() == 7 && field[0] == "libfprint" && field[4] == "1" && field[6] == "1";
+            *accepted += field.size() == 7 && field[0] == "libfprint" && field[1] == "enrolled" && field[4] == "1" && field[6] == "1";
         }
     }
     std::filesystem::remove_all(dir);
@@ -118,7 +118,7 @@ protected:
         std::string out;
         for (auto [i, j] : {std::pair{0, 1}, {0, 2}, {1, 2}}) {
             const auto r = halvard::fingerprint::MatchFeatureBuffers(std::span(slots[static_cast<size_t>(i)]).first(500),
-                                                                     std::span(slots[static_cast<size_t>(j)]).first(500), halvard::fprint::kFrame);
+                                                                     std::span(slots[static_cast<size_t>(j)]).first(500));
             out += " " + std::to_string(i + 1) + "-" + std::to_string(j + 1) + ": " + (r ? std::to_string(r->score) : "-1") +
                    (r && r->matched ? "" : " (no)");
         }

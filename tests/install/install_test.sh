@@ -44,7 +44,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/halvard bin/halvard-simctl lib/halvard/libhalvard-sensor-sim.so \
     share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
     share/icons/hicolor/scalable/apps/$app_id.svg share/man/man1/halvard.1.gz \
-    share/man/man1/halvard-eval.1.gz bin/halvard-eval \
+    share/man/man1/halvard-eval.1.gz bin/halvard-eval lib/halvard/halvard-eval-libfprint \
     share/doc/halvard/README.md share/doc/halvard/LICENSE; do
   [[ -f $prefix/$file ]] || fail "not installed: $file"
 done
@@ -63,6 +63,12 @@ for page in halvard halvard-eval; do
   man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null | (! grep .) || fail "manual page warnings: $page"
 done
 [[ $("$prefix/bin/halvard-eval" --version) == "halvard-eval 1.1" ]] || fail "halvard-eval --version"
+if [[ -x $build/bin/eval-make-finger-set ]]; then
+  step "the installed halvard-eval measures libfprint's matcher through its installed worker"
+  "$build/bin/eval-make-finger-set" "$work/set" 2 3 easy >/dev/null || fail "eval-make-finger-set"
+  summary=$(cd "$work" && headless "$prefix/bin/halvard-eval" "$work/set" 2>/dev/null) || fail "halvard-eval on a drawn set"
+  grep -q "libfprint's matcher (bozorth3), in [0-9]* worker" <<<"$summary" || fail "halvard-eval did not run its worker: $summary"
+fi
 
 step "the installed window on a virtual X server"
 # Xvfb picks a free display itself and names it once it takes connections.
@@ -114,7 +120,7 @@ deb=$(ls "$work"/package/halvard_1.1_*.deb)
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/halvard ./usr/lib/halvard/libhalvard-sensor-sim.so ./usr/share/applications/$app_id.desktop \
     ./usr/share/metainfo/$app_id.metainfo.xml ./usr/share/man/man1/halvard.1.gz ./usr/bin/halvard-eval \
-    ./usr/share/man/man1/halvard-eval.1.gz; do
+    ./usr/lib/halvard/halvard-eval-libfprint ./usr/share/man/man1/halvard-eval.1.gz; do
   grep -qx -- "$file" <<<"$contents" || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <string>
+#include <thread>
 
 #include "platform/window.h"
 #include "tests/support/headless_platform.h"
@@ -78,7 +81,7 @@ TEST_F(WindowTest, TextLimitBoundsInsertionsUntilRaised) {
     EXPECT_EQ(window.GetDlgItemText(kLog).size(), 100005u);
 }
 
-TEST_F(WindowTest, AGrowingLogKeepsAtMostHalfItsSizeSpareAndAClearGivesItBack) {
+TEST_F(WindowTest, AGrowingLogKeepsAtMostAQuarterOfItsSizeSpareAndAClearGivesItBack) {
     window.LimitText(kLog, 0);
     const std::string line = "OK, 1100 frames/s, 44.0 cm/s,  iter= 123456\r\n";
     std::size_t worst = 0;
@@ -87,7 +90,7 @@ TEST_F(WindowTest, AGrowingLogKeepsAtMostHalfItsSizeSpareAndAClearGivesItBack) {
         const std::string& text = window.Get(kLog).text;
         if (text.size() > 4096) worst = std::max(worst, text.capacity() * 100 / text.size());
     }
-    EXPECT_LE(worst, 151u) << "capacity in percent of the size";
+    EXPECT_LE(worst, 126u) << "capacity in percent of the size";
     window.SetDlgItemText(kLog, " ");
     EXPECT_LT(window.Get(kLog).text.capacity(), 4096u);
 }
@@ -167,6 +170,42 @@ TEST_F(WindowTest, WorkerCallsRunOnTheGuiThreadInOrderAndWhole) {
         const std::string line = log.substr(i, 7);
         EXPECT_TRUE(line == "aaaaa\r\n" || line == "bbbbb\r\n") << line;
     }
+}
+
+TEST_F(WindowTest, AWorkerReadsFieldsAndCheckBoxesWithoutWaitingForTheGuiThread) {
+    window.UserEdit(kDigits, "500");
+    window.UserClick(kCheck);
+    window.SetDlgItemText(kName, "AAA");
+    // Nothing pumps the GUI thread while the worker reads: it sees every change made there.
+    std::thread worker([&] {
+        EXPECT_EQ(window.GetDlgItemInt(kDigits), 500u);
+        EXPECT_EQ(window.IsDlgButtonChecked(kCheck), 1);
+        EXPECT_EQ(window.GetDlgItemText(kName), "AAA");
+    });
+    worker.join();
+    window.SetDlgItemInt(kDigits, 0);  // as Abort does
+    window.CheckDlgButton(kCheck, 0);
+    std::thread after([&] {
+        EXPECT_EQ(window.GetDlgItemInt(kDigits), 0u);
+        EXPECT_EQ(window.IsDlgButtonChecked(kCheck), 0);
+    });
+    after.join();
+    // The log is read through the GUI thread, behind what was queued before.
+    std::atomic<bool> read{false};
+    std::string log;
+    std::thread reader([&] {
+        dispatcher.Enqueue([&] { window.ReplaceSel(kLog, "queued\r\n"); });
+        log = window.GetDlgItemText(kLog);
+        read = true;
+    });
+    ASSERT_TRUE(dispatcher.PumpUntil([&] { return read.load(); }));
+    reader.join();
+    EXPECT_EQ(log, "queued\r\n");
+    // Once the window is gone, reads are empty.
+    window.UserEdit(kDigits, "500");
+    dispatcher.Shutdown();
+    std::thread late([&] { EXPECT_EQ(window.GetDlgItemInt(kDigits), 0u); });
+    late.join();
 }
 
 }  // namespace

@@ -31,6 +31,34 @@ TEST(QtDispatcher, SendsFromWorkersRunOnTheGuiThreadWhileItsLoopRuns) {
     EXPECT_EQ(offGui, 0);
 }
 
+TEST(QtDispatcher, EnqueuedWorkIsGatheredAndRunsInOrderWithSentWork) {
+    platform::qt::QtDispatcher dispatcher;
+    std::vector<int> ran;  // touched on the GUI thread only
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 1000; ++i) {
+            dispatcher.Enqueue([&ran, i] { ran.push_back(i); });
+            if (i % 100 == 99) dispatcher.Send([&ran] { ran.push_back(-1); });  // behind what was enqueued
+        }
+        finished = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 20000));
+    worker.join();
+    // The last ones after the last send: the gathering timer drains them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 1010; }, 2000));
+    int next = 0;
+    for (std::size_t k = 0; k < ran.size(); ++k) {
+        if (ran[k] == -1) {
+            EXPECT_EQ(next % 100, 0) << k;
+            continue;
+        }
+        EXPECT_EQ(ran[k], next++) << k;
+    }
+    // One lone task is drained too, a few milliseconds later.
+    std::thread([&] { dispatcher.Enqueue([&ran] { ran.push_back(7); }); }).join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran.size() == 1011; }, 2000));
+}
+
 TEST(QtDispatcher, ShutdownReleasesASenderTheLoopNeverServed) {
     platform::qt::QtDispatcher dispatcher;
     std::atomic<bool> started{false};

@@ -1,19 +1,25 @@
 // A walk through the application with the simulated sensor, saving a PNG of
 // every window on the way: start-up dialog, each page, a capture in progress,
-// the About box. Run it on a display (e.g. under xvfb-run) to look at the
+// the Collect Impressions dialog during a collection, the About box. Run it on a display (e.g. under xvfb-run) to look at the
 // result by eye; it is a tool, not a test.
 //
 //   screenshot_tour <output dir>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <string>
 
 #include "app/qt/about_dialog.h"
 #include "app/qt/calder_app.h"
+#include "app/qt/collect_dialog.h"
 #include "app/sensor_module.h"
 #include "resources/resource_ids.h"
 
@@ -27,6 +33,19 @@ void Wait(int ms) {
 
 void Press(platform::qt::DialogView* view, int id) {
     if (auto* button = qobject_cast<QPushButton*>(view->ControlWidget(id))) button->click();
+}
+
+// A control command to the simulated sensor the application loaded.
+void SimCommand(const char* line) {
+    const std::string module = (QCoreApplication::applicationDirPath() + "/libhalvard-sensor-sim.so").toStdString();
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return;
+    using Command = int32_t (*)(const char*, char*, size_t);
+    if (auto command = reinterpret_cast<Command>(dlsym(handle, "halvard_sim_command"))) {
+        char reply[256];
+        command(line, reply, sizeof reply);
+    }
+    dlclose(handle);
 }
 
 }  // namespace
@@ -67,6 +86,18 @@ int main(int argc, char* argv[]) {
         Press(kv560, IDC_IDENTIFY);
         Wait(300);
         save(&sheet, "kv560_identify");
+        QTemporaryDir collection;
+        QTimer::singleShot(300, [&] {
+            auto* dialog = qobject_cast<CollectImpressionsDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            dialog->findChild<QLineEdit*>()->setText(collection.path() + "/reader-a");
+            SimCommand("verdict 0 0 0 5");  // the fourth swipe is poor: the gate refuses it
+            dialog->Start();
+            Wait(1850);  // three captures and the poor one, at the simulator's placement time
+            save(dialog, "collect_impressions");
+            dialog->reject();
+        });
+        sheet.CollectImpressions();
         for (int index : {0, 2}) {
             sheet.Tabs()->setCurrentIndex(index);
             Wait(500);

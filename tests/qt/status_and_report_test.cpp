@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "app/qt/base_dialog.h"
 #include "app/qt/image_status.h"
@@ -100,6 +102,14 @@ TEST(StatusBar, ShowsTheCurrentPagesLastImageForTheEyeAndForScreenReaders) {
     w.Record(0).AddCapture(Capture(12));
     for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(w.StatusLine(), line);
+
+    // An image handed over as the capture loop does: checked on the record's own thread.
+    std::vector<std::uint8_t> ridges(64 * 96);
+    for (std::size_t i = 0; i < ridges.size(); ++i) ridges[i] = std::uint8_t(128 + 100 * std::sin(double(i % 64 + i / 64) * 0.7));
+    w.Record(1).QueueCapture(Capture(0), std::nullopt, report::ImageToCheck{ridges, 64, 96, 500, 20});
+    const auto checked = halvard::quality::CheckImage(ridges, 64, 96, 500, 20);
+    ASSERT_GT(checked.quality, 0);
+    EXPECT_TRUE(w.WaitForStatus(QString::fromStdString(halvard::quality::StatusText(checked)))) << w.StatusLine().toStdString();
 
     // Clear starts a new session.
     w.shell.Page(1)->OnCommand(IDC_CLEAR, platform::Notification::Clicked);

@@ -3,7 +3,15 @@
 // Reset.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <numeric>
+#include <thread>
+
+#include "quality/image_checks.h"
 
 #include "report/session_record.h"
 #include "report/thumbnail.h"
@@ -177,6 +185,115 @@ TEST(SessionRecord, ResetStartsANewSessionAndNumbersFromOne) {
     s = record.Snapshot();
     EXPECT_EQ(s.captures.front().number, 1u);
     EXPECT_EQ(s.timeline.size(), 1u);
+}
+
+// Ridges as a reader draws them: grey stripes across a 64 x 96 frame.
+std::vector<std::uint8_t> Stripes(int phase) {
+    std::vector<std::uint8_t> pixels(64 * 96);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 64; ++x) pixels[std::size_t(y * 64 + x)] = std::uint8_t(128 + 100 * std::sin((x + y + phase) * 0.7));
+    return pixels;
+}
+
+report::ImageToCheck ToCheck(const std::vector<std::uint8_t>& pixels) { return {pixels, 64, 96, 500, 20}; }
+
+// Holds the record's thread inside its first capture until Release, so that
+// what comes meanwhile waits in the queue.
+struct HeldThread {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inside = false, released = false;
+
+    std::function<void()> Observer() {
+        return [this] {
+            std::unique_lock lock(mutex);
+            if (released) return;
+            inside = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        };
+    }
+    void WaitInside() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return inside; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+TEST(SessionRecordQueue, ChecksEachQueuedImageAndRecordsCapturesInTheirOrder) {
+    SessionRecord record;
+    const auto first = Stripes(0), second = Stripes(3);
+    record.QueueCapture(Image(0), std::nullopt, ToCheck(first));
+    record.QueueCapture(Failure("0xFFFFF9F2(-1550)"));
+    record.QueueCapture(Image(0, 0, "0001.bmp"), Picture(), ToCheck(second));
+    record.AddCapture(Image(42));  // after the queued ones
+
+    const auto s = record.Snapshot();
+    ASSERT_EQ(s.captures.size(), 4u);
+    const auto expected = halvard::quality::CheckImage(first, 64, 96, 500, 20);
+    EXPECT_GT(expected.areaShare, 0.5);  // the stripes are ridges
+    EXPECT_EQ(halvard::quality::StatusText(s.captures[0].checks), halvard::quality::StatusText(expected));
+    EXPECT_DOUBLE_EQ(s.captures[0].checks.valleyGrey, expected.valleyGrey);
+    EXPECT_TRUE(s.captures[0].checked);
+    EXPECT_EQ(s.captures[1].failure, "0xFFFFF9F2(-1550)");
+    EXPECT_EQ(s.captures[2].checks.quality, halvard::quality::CheckImage(second, 64, 96, 500, 20).quality);
+    EXPECT_EQ(s.captures[3].checks.quality, 42);
+    ASSERT_EQ(s.thumbnails.size(), 1u);
+    EXPECT_EQ(s.thumbnails[0].first, 3u);
+    EXPECT_EQ(s.totals.unchecked, 0u);
+}
+
+TEST(SessionRecordQueue, ChecksFallingBehindLetTheOldestWaitingImagesGoAndCountThem) {
+    SessionRecord record;
+    HeldThread held;
+    record.SetObserver(held.Observer());
+    const auto pixels = Stripes(0);
+    record.QueueCapture(Image(0), std::nullopt, ToCheck(pixels));
+    held.WaitInside();  // the first is checked; the next ones wait
+    constexpr std::size_t kLetGo = 3;
+    for (std::size_t i = 0; i < report::kImagesWaiting + kLetGo; ++i) record.QueueCapture(Image(0), std::nullopt, ToCheck(pixels));
+    held.Release();
+
+    const auto s = record.Snapshot();
+    ASSERT_EQ(s.captures.size(), report::kImagesWaiting + kLetGo + 1);
+    EXPECT_EQ(s.totals.unchecked, kLetGo);
+    for (std::size_t i = 0; i < s.captures.size(); ++i) {
+        const bool letGo = i >= 1 && i <= kLetGo;
+        EXPECT_EQ(s.captures[i].checked, !letGo) << i;
+        EXPECT_EQ(s.captures[i].checks.widthPx, 64);  // the size is known either way
+        EXPECT_EQ(s.captures[i].checks.minutiae, 20);
+        EXPECT_EQ(s.captures[i].checks.quality > 0, !letGo) << i;
+    }
+    // The quality figures leave out what was not checked; the newest image is always checked.
+    EXPECT_EQ(std::accumulate(s.totals.qualitySpread.begin(), s.totals.qualitySpread.end(), std::uint64_t{0}),
+              report::kImagesWaiting + 1);
+    ASSERT_TRUE(record.LastImage());
+    EXPECT_GT(record.LastImage()->quality, 0);
+}
+
+TEST(SessionRecordQueue, ResetDropsCapturesStillWaitingForTheirChecks) {
+    SessionRecord record;
+    HeldThread held;
+    record.SetObserver(held.Observer());
+    const auto pixels = Stripes(0);
+    record.QueueCapture(Image(0), std::nullopt, ToCheck(pixels));
+    held.WaitInside();
+    record.QueueCapture(Image(0), std::nullopt, ToCheck(pixels));
+    record.QueueCapture(Failure("timeout"));
+    std::thread clear([&] { record.Reset(); });  // waits for the capture being recorded
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    held.Release();
+    clear.join();
+    record.QueueCapture(Image(0), std::nullopt, ToCheck(pixels));
+
+    const auto s = record.Snapshot();
+    ASSERT_EQ(s.captures.size(), 1u);
+    EXPECT_EQ(s.captures[0].number, 1u);
+    EXPECT_EQ(s.totals.captures, 1u);
 }
 
 TEST(Thumbnail, ShrinksToItsHeightWithThePictureUpright) {

@@ -91,6 +91,27 @@ TEST(SessionReport, CsvHasTheTablesColumnsAndOneRowPerCapture) {
     EXPECT_NE(csv.find(",failed: 0xFFFFF9F2(-1550),"), std::string::npos);
 }
 
+TEST(SessionReport, ImagesTheChecksLetGoShowTheirSizeAndAreCountedApart) {
+    report::SessionRecord record;
+    report::CaptureEntry checked;
+    checked.frameRate = 1100;
+    checked.checks = {256, 360, 13.0, 18.3, 0.62, 147.5, 60, 200, 0.71, 41, {}, {}, 80};
+    record.AddCapture(checked);
+    report::CaptureEntry letGo = checked;
+    letGo.checks = {256, 360, 13.0, 18.3, 0, 0, 0, 0, 0, 39, {}, {}, 0};
+    letGo.checked = false;
+    record.AddCapture(letGo);
+    const auto session = record.Snapshot();
+
+    const std::string html = report::SessionHtml(session, Header(), {}, "");
+    EXPECT_NE(html.find("<dt>Images not checked</dt><dd>1 (the sensor delivered images faster than the checks ran"),
+              std::string::npos);
+    EXPECT_NE(html.find("<dt>Mean quality</dt><dd>80.0</dd>"), std::string::npos);  // the checked image alone
+    const std::string csv = report::CaptureCsv(session, Header());
+    EXPECT_NE(csv.find(",256,360,13.0,18.3,,39,,,,,,not checked,\r\n"), std::string::npos) << csv;
+    EXPECT_EQ(report::CaptureCells(session.captures[1], Header()).size(), report::CaptureColumns().size());
+}
+
 TEST(SessionReport, CsvFieldsQuoteSeparatorsAndKeepFormulasAsText) {
     struct Case { std::string in, out; };
     for (const auto& [in, out] : std::vector<Case>{{"plain", "plain"},

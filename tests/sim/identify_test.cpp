@@ -42,6 +42,29 @@ TEST_F(IdentifyTest, SameFingerMatchesOtherFingerDoesNot) {
     EXPECT_EQ(ReasonOf(s.MatchTemplate(tmpl.data())), 1539);  // no identification open
 }
 
+// A clean capture matches its finger's template excellently (60 and up); a
+// poor swipe (verdict 5) still matches, but in the band learning can improve.
+TEST_F(IdentifyTest, APoorSwipeScoresInTheBandLearningImproves) {
+    const auto tmpl = Enroll(4);
+    int clean = 0, poorInBand = 0, poorRefused = 0;
+    for (int k = 0; k < 20; ++k) {
+        for (const bool poor : {false, true}) {
+            if (poor) ctl.PushVerdict(5);
+            const auto probe = Features(4);
+            ASSERT_GE(s.IdentifyBegin(probe.data()), 0);
+            const bool matched = s.MatchTemplate(tmpl.data()) >= 0;
+            const int32_t score = s.QueryInt(602);
+            s.IdentifyEnd();
+            if (!poor) clean += matched && score >= 60;
+            poorInBand += poor && matched && score < 60;
+            poorRefused += poor && !matched;
+        }
+    }
+    EXPECT_EQ(clean, 20);
+    EXPECT_GE(poorInBand, 15);
+    EXPECT_LE(poorRefused, 2);
+}
+
 TEST_F(IdentifyTest, UnusableProbesAndTemplatesAreRefused) {
     const std::array<uint8_t, 500> zeros{};
     EXPECT_LT(s.IdentifyBegin(zeros.data()), 0);  // no capture yet: the page's zero-filled probe
