@@ -86,7 +86,7 @@ void OperatingPoint::Add(bool genuinePair, bool accepted) {
 }
 
 fingerprint::ImageSize EvaluationFrame(fingerprint::ImageSize imageSize) {
-    return {std::max(fprint::kFrame.width, imageSize.width), std::max(fprint::kFrame.height, imageSize.height)};
+    return fprint::FeatureFrame(imageSize);
 }
 
 void SummarisePairs(PairFigures& figures, const std::vector<ImagePair>& pairs, bool withRates) {

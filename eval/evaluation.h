@@ -173,8 +173,9 @@ struct EvaluationResult {
 
 EvaluationResult Evaluate(const SampleSet& set, const EvalOptions& options);
 
-// The frame for images of this size: the libfprint module's frame, grown
-// where the images are larger, so that no image is cut.
+// The frame for images of this size: the one the libfprint module reads a
+// capture's features in, grown where the images are larger, so that no
+// image is cut.
 fingerprint::ImageSize EvaluationFrame(fingerprint::ImageSize imageSize);
 
 // Pieces of the run, on their own for tests and the benchmark. Each takes the

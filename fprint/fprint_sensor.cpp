@@ -220,7 +220,8 @@ int32_t FprintSensor::FinishCapture(const CaptureOutcome& outcome, uint8_t* feat
         const CapturedImage& image = *outcome.image;
         const GreyImage grey{image.pixels, image.size};
         if (writeImage) PlaceCentred(image.pixels, image.size, kFrame, picture);
-        set = CaptureFeatures(grey, image.minutiae, CentredPlacement(image.size, kFrame), kFrame);
+        const fingerprint::ImageSize featureFrame = FeatureFrame(image.size);
+        set = CaptureFeatures(grey, image.minutiae, CentredPlacement(image.size, featureFrame), featureFrame);
     } else {
         // The reader asked for another try: no image, so the frame is blank
         // and the verdict says why.

@@ -3,6 +3,7 @@
 // the features, enrollment and matching every sensor module shares.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,14 @@ namespace halvard::fprint {
 // The frame every image is placed in: 500 dpi, 19.5 x 26.0 mm, room for the
 // images of area readers (larger images, as long swipes give, are cropped).
 inline constexpr fingerprint::ImageSize kFrame{384, 512};
+
+// The frame a capture's features are read in: the picture's frame, grown to
+// hold the whole image. A reader whose images are larger than the picture
+// (640 x 480 area readers, long swipes) loses none of its minutiae to the
+// crop the page shows.
+inline fingerprint::ImageSize FeatureFrame(fingerprint::ImageSize imageSize) {
+    return {std::max(kFrame.width, imageSize.width), std::max(kFrame.height, imageSize.height)};
+}
 
 class FprintSensor {
 public:

@@ -59,12 +59,21 @@ TEST(EvaluationTest, AHarderSetGivesAHigherEer) {
     EXPECT_EQ(ep.operatingPoint.impostor, 12 * 11 / 2);
     EXPECT_EQ(ep.fvcRates->eer, ep.rates->eer);
     EXPECT_EQ(e.usableImages, 72);
-    std::printf("EER easy %.2f %%, hard %.2f %%; FNMR at the pages' threshold easy %.2f %%, hard %.2f %%\n", ep.rates->eer * 100,
-                hp.rates->eer * 100, ep.operatingPoint.Fnmr() * 100, hp.operatingPoint.Fnmr() * 100);
-    // The matcher separates even the hard set's drawn fingers (EER 0 on both):
-    // the hard set shows itself in genuine pairs refused at the pages' threshold.
+    const auto meanGenuine = [](const PairFigures& pairs) {
+        double sum = 0;
+        int count = 0;
+        for (const Comparison& c : pairs.comparisons)
+            if (c.genuine) sum += c.score, ++count;
+        return count ? sum / count : 0.0;
+    };
+    std::printf("EER easy %.2f %%, hard %.2f %%; mean genuine score easy %.1f, hard %.1f\n", ep.rates->eer * 100, hp.rates->eer * 100,
+                meanGenuine(ep), meanGenuine(hp));
+    // The matcher separates even the hard set's drawn fingers (EER 0 on
+    // both, every genuine pair accepted): the hard set shows itself in its
+    // genuine pairs scoring lower, with fewer minutiae shared.
     EXPECT_GE(hp.rates->eer, ep.rates->eer);
-    EXPECT_GT(hp.operatingPoint.Fnmr(), ep.operatingPoint.Fnmr());
+    EXPECT_GE(hp.operatingPoint.Fnmr(), ep.operatingPoint.Fnmr());
+    EXPECT_LT(meanGenuine(hp), meanGenuine(ep) * 0.9);
     EXPECT_LE(ep.rates->eer, 0.05);
 
     // The pages' way: every finger enrolled from three impressions, the

@@ -78,6 +78,35 @@ TEST_F(FprintTest, ACaptureHoldsExactlyTheFedPixelsCentredOnWhiteAndTheirMinutia
     EXPECT_GT(sensor.QueryInt(HSM_FrameRate), 0);  // frames per second from the measured read
 }
 
+// An image wider than the picture (a 640 x 480 area reader): the page's
+// picture is the centred crop, the features hold the minutiae of the whole.
+TEST_F(FprintTest, AWideImageKeepsTheMinutiaeThePictureCropsAway) {
+    const halvard::fingerprint::ImageSize wide{640, 480};
+    const std::vector<uint8_t> finger = FingerImage(3, 1);
+    // The finger at the right edge: the 384 columns of the picture hold
+    // only its left part.
+    std::vector<uint8_t> image(wide.Pixels(), 255);
+    const int left = wide.width - kFingerImage.width - 4, top = (wide.height - kFingerImage.height) / 2;
+    for (int y = 0; y < kFingerImage.height; ++y)
+        std::copy_n(finger.begin() + y * kFingerImage.width, kFingerImage.width, image.begin() + (top + y) * wide.width + left);
+
+    std::array<uint8_t, 500> alone{};
+    int32_t length = 0;
+    ASSERT_EQ(CaptureFed(finger, alone, length), 0);
+    // An image larger than the socket's buffer is read while a capture waits.
+    const auto pending = CaptureAsync();
+    ASSERT_TRUE(reader.SendImage(image, wide));
+    ASSERT_EQ(pending->result.get(), 0);
+    const auto a = halvard::fingerprint::DecodeFeatures(alone), p = halvard::fingerprint::DecodeFeatures(pending->features);
+    ASSERT_TRUE(a && p);
+    // Every minutia beyond the picture's right edge is kept.
+    const float pictureRight = (wide.width + frameWidth) / 2.0f;
+    const auto beyond = std::count_if(p->minutiae.begin(), p->minutiae.end(), [&](const auto& m) { return m.x >= pictureRight; });
+    EXPECT_GE(beyond, static_cast<long>(a->minutiae.size() / 3));
+    EXPECT_GE(p->minutiae.size() * 10, a->minutiae.size() * 9);
+    EXPECT_EQ(frameWidth, 384);  // the picture keeps its size
+}
+
 TEST_F(FprintTest, RetriesGiveTheirVerdictWithABlankImageAndNoMinutiae) {
     struct Case {
         int retry;  // FpDeviceRetry

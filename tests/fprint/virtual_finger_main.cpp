@@ -1,19 +1,24 @@
 // fprint-virtual-finger SOCKET FINGER [CAPTURE]
 // fprint-virtual-finger SOCKET --recorded READER IMPRESSION [SEED]
+// fprint-virtual-finger SOCKET --image FILE
 // Draws one capture of a finger with the shared renderer and sends it to
 // libfprint's virtual image device listening on SOCKET (FP_VIRTUAL_IMAGE of
 // the program under test), as a finger laid on a real reader. CAPTURE (default
 // 0) picks the pose and noise, so that captures of one finger differ. With
 // --recorded, the finger is the print of a real reader's recording
 // (tests/recordings/READER) and IMPRESSION (1..8) one of its impressions in the
-// set SEED (default 1). Waits a bounded time for the device to listen and
-// exits 0 once the image is sent.
+// set SEED (default 1). With --image, the finger is a greyscale image file
+// (BMP, PNG, PGM, TIFF at 500 dpi, as halvard-eval reads them), sent as it
+// is. Waits a bounded time for the device to listen and exits 0 once the
+// image is sent.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "eval/image_file.h"
 #include "recorded_prints.h"
 #include "virtual_reader.h"
 
@@ -30,9 +35,17 @@ bool ParseNumber(std::string_view text, Number& value) {
 int Usage(const char* problem) {
     std::fprintf(stderr,
                  "fprint-virtual-finger: %s\nusage: fprint-virtual-finger SOCKET FINGER [CAPTURE]\n"
-                 "       fprint-virtual-finger SOCKET --recorded READER IMPRESSION [SEED]\n",
+                 "       fprint-virtual-finger SOCKET --recorded READER IMPRESSION [SEED]\n"
+                 "       fprint-virtual-finger SOCKET --image FILE\n",
                  problem);
     return kUsage;
+}
+
+bool Send(const std::string& socketPath, std::span<const uint8_t> pixels, halvard::fingerprint::ImageSize size) {
+    fprint_test::VirtualReader reader{socketPath};
+    if (reader.SendImage(pixels, size)) return true;
+    std::fprintf(stderr, "fprint-virtual-finger: could not send the image to %s (no device listening?)\n", socketPath.c_str());
+    return false;
 }
 
 // An impression of a recorded reader's print, sent to the device.
@@ -50,14 +63,19 @@ int SendRecorded(const std::string& socketPath, std::string_view readerName, std
             return 1;
         }
         const auto image = fprint_test::RealImpression(*upright, static_cast<int>(i), impression, seed);
-        fprint_test::VirtualReader reader{socketPath};
-        if (!reader.SendImage(image.pixels, image.size)) {
-            std::fprintf(stderr, "fprint-virtual-finger: could not send the image to %s (no device listening?)\n", socketPath.c_str());
-            return 1;
-        }
-        return 0;
+        return Send(socketPath, image.pixels, image.size) ? 0 : 1;
     }
     return Usage("READER names no recording");
+}
+
+// An image file, sent pixel for pixel.
+int SendImageFile(const std::string& socketPath, const char* path) {
+    const auto image = halvard::eval::ReadGreyImage(path, 500);
+    if (!image.problem.empty()) {
+        std::fprintf(stderr, "fprint-virtual-finger: %s: %s\n", path, image.problem.c_str());
+        return 1;
+    }
+    return Send(socketPath, image.pixels, image.size) ? 0 : 1;
 }
 
 }  // namespace
@@ -66,6 +84,10 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::string_view(argv[2]) == "--recorded") {
         if (argc > 6 || std::string_view(argv[1]).empty()) return Usage("expected a socket path, a reader, an impression and optionally a seed");
         return SendRecorded(argv[1], argv[3], argc > 4 ? argv[4] : "", argc > 5 ? argv[5] : "");
+    }
+    if (argc >= 3 && std::string_view(argv[2]) == "--image") {
+        if (argc != 4 || std::string_view(argv[1]).empty()) return Usage("expected a socket path and an image file");
+        return SendImageFile(argv[1], argv[3]);
     }
     if (argc < 3 || argc > 4) return Usage("expected a socket path, a finger and optionally a capture number");
     const std::string_view socketPath = argv[1];
@@ -77,11 +99,5 @@ int main(int argc, char** argv) {
     if (argc == 4 && !ParseNumber(std::string_view(argv[3]), capture))
         return Usage("CAPTURE must be a whole number of 0 or more");
 
-    fprint_test::VirtualReader reader{std::string(socketPath)};
-    if (!reader.SendImage(fprint_test::FingerImage(finger, capture), fprint_test::kFingerImage)) {
-        std::fprintf(stderr, "fprint-virtual-finger: could not send the image to %s (no device listening?)\n",
-                     argv[1]);
-        return 1;
-    }
-    return 0;
+    return Send(std::string(socketPath), fprint_test::FingerImage(finger, capture), fprint_test::kFingerImage) ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 """The whole window once, end to end, over the libfprint module: the real
 application started with --sensor-module fprint against libfprint's virtual
 image device, driven through the accessibility bus, while fprint-virtual-finger
-lays fingers on the device: drawn ones, and impressions of the real readers'
-recorded prints. A capture is shown in the log and saved as a bitmap, a finger
-is enrolled from three captures and identified, another finger is not.
+lays fingers on the device: drawn ones, impressions of the real readers'
+recorded prints, and real fingers of an FVC set (read from beside the
+checkout, or from the folder HALVARD_REAL_PRINTS names). A capture is shown in
+the log and saved as a bitmap, fingers are enrolled from three captures and
+identified by name, other fingers are not.
 
 Run inside tests/a11y/run_under_bus.sh:
   window_end_to_end.py BIN_DIR FINGER_TOOL [CASE...]
@@ -36,6 +38,26 @@ TEMPLATE_BUILT = re.compile(r"EnrollType= 23, Ret= 0x[0-7][0-9A-F]{7}\(\d+\)\r?\
 SCORE = re.compile(r"Score Value = -?\d+")
 
 
+class SetFinger(str):
+    """A finger of a real-print set on disk: impression n is the file <folder>/<finger>_<n>.png."""
+
+    def __new__(cls, folder, number):
+        finger = super().__new__(cls, str(number))
+        finger.folder = folder
+        return finger
+
+    def image(self, impression):
+        return os.path.join(self.folder, f"{self}_{impression}.png")
+
+
+def real_prints_folder():
+    """The real-print sets beside the checkout, or where HALVARD_REAL_PRINTS says."""
+    given = os.environ.get("HALVARD_REAL_PRINTS")
+    if given:
+        return given
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data", "real-prints")
+
+
 class Fingers:
     """Lays fingers on the application's virtual device with the test tool."""
 
@@ -44,8 +66,14 @@ class Fingers:
         self.socket_path = socket_path
 
     def lay(self, finger, capture):
-        """A drawn finger (a number) or a recorded reader's print (its name; capture is the impression)."""
-        args = ["--recorded", finger, str(capture)] if isinstance(finger, str) else [str(finger), str(capture)]
+        """A drawn finger (a number), a recorded reader's print (its name; capture is the
+        impression) or a finger of a real-print set (capture is the impression)."""
+        if isinstance(finger, SetFinger):
+            args = ["--image", finger.image(capture)]
+        elif isinstance(finger, str):
+            args = ["--recorded", finger, str(capture)]
+        else:
+            args = [str(finger), str(capture)]
         try:
             done = subprocess.run([self.tool, self.socket_path] + args,
                                   capture_output=True, text=True, timeout=FEED_SECONDS)
@@ -186,20 +214,46 @@ def case_real_fingers_enroll_identify(app):
     identified by name from impression 6; a fourth real finger, never
     enrolled, is "Failed"."""
     open_kv560(app)
-    templates = os.path.join(app.folder, "QRV.bin")
     enrolled = (("vfs0050", "Swiped"), ("aes3500", "Small"), ("nb1010", "Pressed"))
     for reader, user in enrolled:
-        app.set_text("User Name", user)
-        built = len(TEMPLATE_BUILT.findall(app.log_text()))
-        run_captures(app, "GetImage3", "EnrollType = 23", [(reader, 1), (reader, 2), (reader, 3)])
-        if len(TEMPLATE_BUILT.findall(app.log_text())) <= built:
-            raise Failure(f"no template built from {reader}'s impressions:\n{app.log_text()[-400:]}")
-        size_before = os.path.getsize(templates) if os.path.exists(templates) else 0
-        press(app, "Enroll")
-        wait_for(f"{reader}'s template to be stored in QRV.bin",
-                 lambda s=size_before: os.path.exists(templates) and os.path.getsize(templates) > s)
+        enroll_as(app, user, [(reader, 1), (reader, 2), (reader, 3)])
     for reader, user in enrolled + (("vfs5011", "Failed"),):
         identify_as(app, reader, 6, user)
+    fail_on_error_lines(app)
+
+
+def enroll_as(app, user, captures):
+    """Builds a template from three captures and stores it under user in QRV.bin."""
+    templates = os.path.join(app.folder, "QRV.bin")
+    app.set_text("User Name", user)
+    built = len(TEMPLATE_BUILT.findall(app.log_text()))
+    run_captures(app, "GetImage3", "EnrollType = 23", captures)
+    if len(TEMPLATE_BUILT.findall(app.log_text())) <= built:
+        raise Failure(f"no template built for {user}:\n{app.log_text()[-400:]}")
+    size_before = os.path.getsize(templates) if os.path.exists(templates) else 0
+    press(app, "Enroll")
+    wait_for(f"{user}'s template to be stored in QRV.bin",
+             lambda s=size_before: os.path.exists(templates) and os.path.getsize(templates) > s)
+
+
+def case_fvc_fingers_enroll_identify(app):
+    """Real fingers pressed on a real reader (FVC2002 DB1, 500 dpi, read from
+    the real-print sets beside the checkout): four fingers enrolled from
+    impressions 1-3, each identified by name from two later impressions; a
+    fifth finger, never enrolled, is "Failed"."""
+    folder = os.path.join(real_prints_folder(), "FVC2002_DB1_B")
+    if not os.path.isdir(folder):
+        raise Failure(f"the real-print set is missing: no folder {folder} "
+                      "(name the folder of the sets with HALVARD_REAL_PRINTS)")
+    fingers = [SetFinger(folder, number) for number in (101, 102, 103, 104, 105)]
+    enrolled, stranger = fingers[:4], fingers[4]
+    open_kv560(app)
+    for finger in enrolled:
+        enroll_as(app, f"F{finger}", [(finger, 1), (finger, 2), (finger, 3)])
+    for finger in enrolled:
+        for impression in (4, 8):
+            identify_as(app, finger, impression, f"F{finger}")
+    identify_as(app, stranger, 4, "Failed")
     fail_on_error_lines(app)
 
 
