@@ -10,6 +10,7 @@
 // environment variable HALVARD_REAL_PRINTS names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,7 +95,7 @@ Verdict MissedTargets(const std::vector<Measured>& sets) {
     Verdict verdict;
     auto& missed = verdict.missed;
     double eerSum = 0;
-    int measured = 0, enrolled = 0, fingers = 0;
+    int measured = 0, enrolled = 0, fingers = 0, falseMatches = 0, impostorPairs = 0;
     for (const Measured& m : sets) {
         const char* name = m.set->name;
         const auto& h = m.result.halvard;
@@ -128,7 +129,13 @@ Verdict MissedTargets(const std::vector<Measured>& sets) {
             missed.push_back(Text("%s: the pages' way names another finger for %d of %d probes", name, h.page.pageWrong, h.page.attempts));
         enrolled += h.page.enrolled;
         fingers += h.page.fingers;
+        falseMatches += h.pairs.operatingPoint.impostorAccepted;
+        impostorPairs += h.pairs.operatingPoint.impostor;
     }
+    // The pages' threshold holds for files of many records: at most one
+    // false match in 100,000 comparisons.
+    if (falseMatches * 100000 > std::max(impostorPairs, 100000))
+        missed.push_back(Text("the pages' threshold accepts %d of the %d impostor pairs of the six sets", falseMatches, impostorPairs));
     if (measured == static_cast<int>(std::size(kSets))) {
         const double meanEer = eerSum / measured;
         if (meanEer > kMostMeanEer)
