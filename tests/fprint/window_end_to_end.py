@@ -51,11 +51,18 @@ class SetFinger(str):
 
 
 def real_prints_folder():
-    """The real-print sets beside the checkout, or where HALVARD_REAL_PRINTS says."""
+    """Where HALVARD_REAL_PRINTS says, else the nearest shared/data/real-prints above the checkout."""
     given = os.environ.get("HALVARD_REAL_PRINTS")
     if given:
         return given
-    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "data", "real-prints")
+    checkout = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    folder = checkout
+    while os.path.dirname(folder) != folder:
+        folder = os.path.dirname(folder)
+        candidate = os.path.join(folder, "shared", "data", "real-prints")
+        if os.path.isdir(candidate):
+            return candidate
+    return os.path.join(checkout, "..", "shared", "data", "real-prints")
 
 
 class Fingers:
