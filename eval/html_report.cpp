@@ -7,6 +7,7 @@
 #include "eval/eval_output.h"
 #include "eval/figures_table.h"
 #include "report/html.h"
+#include "eval/result_charts.h"
 #include "report/qt/chart_image.h"
 
 namespace halvard::eval {
@@ -27,42 +28,7 @@ report::HtmlTable FiguresHtmlTable(const EvaluationResult& r) {
     return table;
 }
 
-// DET curve: FNMR against FMR, both on log scales in percent.
-std::string DetChart(const EvaluationResult& r) {
-    report::qt::LineChartSpec spec;
-    spec.title = "DET curve";
-    spec.x = {"FMR (%)", true, 0.01, 100, "%g"};
-    spec.y = {"FNMR (%)", true, 0.01, 100, "%g"};
-    const auto series = [](const std::string& name, const ErrorRates& rates) {
-        report::qt::XYSeries s{name, {}, false};
-        for (const DetPoint& p : rates.det)
-            if (p.fmr > 0 && p.fnmr > 0) s.points.push_back({p.fmr * 100, p.fnmr * 100});
-        return s;
-    };
-    if (r.halvard.pairs.rates) spec.series.push_back(series("Halvard's matcher", *r.halvard.pairs.rates));
-    if (r.libfprint.pairs.rates) spec.series.push_back(series("libfprint's matcher (bozorth3)", *r.libfprint.pairs.rates));
-    return report::qt::PngDataUri(report::qt::RenderChart(spec));
-}
-
-// Bins of `width` from 0, each named by its lowest score; the last takes every higher score.
-std::string HistogramChart(const std::string& title, const std::vector<Comparison>& comparisons, double width, int bins) {
-    std::vector<double> genuine, impostor;
-    for (const Comparison& c : comparisons) (c.genuine ? genuine : impostor).push_back(c.score);
-    report::qt::BarChartSpec spec;
-    spec.title = title;
-    spec.categoryTitle = "score";
-    spec.y = {"share of comparisons (%)", false, 0, std::nullopt, "%.0f"};
-    for (int b = 0; b < bins; ++b)
-        spec.categories.push_back(Number("%g", b * width));
-    const auto shares = [&](const std::string& name, const std::vector<double>& scores) {
-        report::qt::BarSet set{name, {}};
-        for (int count : Histogram(scores, 0, width, bins))
-            set.values.push_back(scores.empty() ? 0 : 100.0 * count / static_cast<double>(scores.size()));
-        return set;
-    };
-    spec.sets = {shares("genuine", genuine), shares("impostor", impostor)};
-    return report::qt::PngDataUri(report::qt::RenderChart(spec));
-}
+std::string Picture(const auto& spec) { return report::qt::PngDataUri(report::qt::RenderChart(spec)); }
 
 std::string ProtocolText(const EvaluationResult& r) {
     std::string text = PairsText(r);
@@ -93,13 +59,13 @@ std::string HtmlReport(const EvaluationResult& r, const std::filesystem::path& f
     doc.Paragraph(ProtocolText(r));
     std::vector<report::HtmlFigure> figures;
     if (r.halvard.pairs.rates || r.libfprint.pairs.rates)
-        figures.push_back({DetChart(r), "DET curves of both matchers on the same pairs",
+        figures.push_back({Picture(DetChartSpec(r)), "DET curves of both matchers on the same pairs",
                            "FNMR against FMR, logarithmic (where either is 0 a matcher has no point on these axes)"});
     if (r.halvard.pairs.measured)
-        figures.push_back({HistogramChart("Halvard's matcher: scores of the pairs", r.halvard.pairs.comparisons, 10, 11),
+        figures.push_back({Picture(HalvardHistogramSpec(r)),
                            "Histogram of genuine and impostor scores, Halvard's matcher", "Score 0 to 100 in steps of 10"});
     if (r.libfprint.pairs.measured && r.libfprint.scoresKnown)
-        figures.push_back({HistogramChart("libfprint's matcher: bozorth3 scores of the pairs", r.libfprint.pairs.comparisons, 25, 12),
+        figures.push_back({Picture(LibfprintHistogramSpec(r)),
                            "Histogram of genuine and impostor scores, libfprint's matcher",
                            "Score in steps of 25; the last bar holds every score from 275 up"});
     doc.Heading("Charts");

@@ -54,6 +54,9 @@ CBaseDialog::CBaseDialog(app::Shell& shell, platform::Dispatcher& dispatcher, pl
     collectAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     connect(collectAction_, &QAction::triggered, this, &CBaseDialog::CollectImpressions);
     collectSettings_.folder = QDir::current().absoluteFilePath(QStringLiteral("impressions"));
+    evaluateAction_ = file->addAction(tr("&Evaluate..."));
+    evaluateAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(evaluateAction_, &QAction::triggered, this, [this] { Evaluate(collectSettings_.folder); });
 
     imageStatus_ = new ImageStatus;
     statusBar()->addWidget(imageStatus_, 1);
@@ -168,6 +171,7 @@ void CBaseDialog::EndLoop(int result) {
     // A page ended the loop behind the dialog (a screen reader can press
     // its Exit): the dialog's own loop must not keep the window's alive.
     if (collectDialog_) collectDialog_->reject();
+    if (evaluateDialog_) evaluateDialog_->reject();
     if (loopRunning_) loop_.exit(result);
 }
 
@@ -223,6 +227,13 @@ void CBaseDialog::CollectImpressions() {
     }
     CollectImpressionsDialog dialog(*page, collectSettings_, this);
     collectDialog_ = &dialog;
+    dialog.exec();
+    if (dialog.EvaluateAsked()) Evaluate(collectSettings_.folder);
+}
+
+void CBaseDialog::Evaluate(const QString& folder) {
+    EvaluateDialog dialog(folder, this);
+    evaluateDialog_ = &dialog;
     dialog.exec();
 }
 

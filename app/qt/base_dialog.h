@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/qt/collect_dialog.h"
+#include "app/qt/evaluate_dialog.h"
 #include "app/shell.h"
 #include "platform/qt/device_page_view.h"
 
@@ -53,6 +54,9 @@ public:
     QAction* CollectAction() const { return collectAction_; }
     // Collect Impressions on the current page's reader (a modal dialog).
     void CollectImpressions();
+    QAction* EvaluateAction() const { return evaluateAction_; }
+    // Evaluate a folder of impressions (a modal dialog; the evaluation runs on a worker thread).
+    void Evaluate(const QString& folder);
 
     // ShellView.
     void ShowPageWindow(int index, platform::Window& window) override;
@@ -81,6 +85,8 @@ private:
     QAction* collectAction_ = nullptr;
     CollectDialogSettings collectSettings_;  // what the dialog showed last
     QPointer<CollectImpressionsDialog> collectDialog_;  // while it is open
+    QAction* evaluateAction_ = nullptr;
+    QPointer<EvaluateDialog> evaluateDialog_;  // while it is open
     ImageStatus* imageStatus_ = nullptr;
     QEventLoop loop_;
     bool loopRunning_ = false;

@@ -176,11 +176,12 @@ QLayout* CollectImpressionsDialog::BuildButtons() {
     skipFinger_ = button(tr("S&kip Finger"), &CollectImpressionsDialog::SkipFinger);
     stop_ = button(tr("S&top"), &CollectImpressionsDialog::Stop);
     row->addStretch(1);
+    evaluate_ = button(tr("&Evaluate..."), &CollectImpressionsDialog::EvaluateCollection);
     close_ = new QPushButton(tr("Close"), this);
     connect(close_, &QPushButton::clicked, this, &CollectImpressionsDialog::reject);
     row->addWidget(close_);
     start_->setDefault(true);
-    for (QPushButton* b : {retake_, skipFinger_, stop_, close_}) b->setAutoDefault(false);
+    for (QPushButton* b : {retake_, skipFinger_, stop_, evaluate_, close_}) b->setAutoDefault(false);
     return row;
 }
 
@@ -218,6 +219,12 @@ void CollectImpressionsDialog::Stop() {
     Refresh();
 }
 
+void CollectImpressionsDialog::EvaluateCollection() {
+    if (!session_->Complete()) return;
+    evaluateAsked_ = true;
+    accept();
+}
+
 void CollectImpressionsDialog::reject() {
     if (session_->State() == collect::SessionState::Capturing) session_->Stop();
     QDialog::reject();
@@ -241,6 +248,7 @@ void CollectImpressionsDialog::Refresh() {
     retake_->setEnabled(session_->CanRetake());
     skipFinger_->setEnabled(run != nullptr && session_->Next().has_value());
     stop_->setEnabled(run != nullptr);
+    evaluate_->setVisible(session_->Complete());
 
     if (const auto next = session_->Next(); next && run)
         next_->setText(tr("Next: finger %1, impression %2 of %3")

@@ -48,6 +48,10 @@ public:
     void Retake();
     void SkipFinger();
     void Stop();
+    // Evaluate, offered once the collection is complete: closes the dialog,
+    // and the window evaluates the folder.
+    void EvaluateCollection();
+    bool EvaluateAsked() const { return evaluateAsked_; }
 
 public slots:
     void reject() override;  // Close, Escape, the close box: a pending capture is aborted
@@ -91,5 +95,7 @@ private:
     QPushButton* retake_ = nullptr;
     QPushButton* skipFinger_ = nullptr;
     QPushButton* stop_ = nullptr;
+    QPushButton* evaluate_ = nullptr;
     QPushButton* close_ = nullptr;
+    bool evaluateAsked_ = false;
 };

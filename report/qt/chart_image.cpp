@@ -96,7 +96,7 @@ QImage Draw(std::unique_ptr<QChart> chart, QSize size) {
 
 }  // namespace
 
-QImage RenderChart(const LineChartSpec& wanted, QSize size) {
+std::unique_ptr<QChart> BuildChart(const LineChartSpec& wanted) {
     auto chart = NewChart(wanted.title);
     QAbstractAxis* x = AddAxis(*chart, wanted.x, Qt::AlignBottom);
     QAbstractAxis* y = AddAxis(*chart, wanted.y, Qt::AlignLeft);
@@ -116,10 +116,10 @@ QImage RenderChart(const LineChartSpec& wanted, QSize size) {
     ApplyRange(*x, wanted.x);
     ApplyRange(*y, wanted.y);
     chart->legend()->setVisible(wanted.series.size() > 1);
-    return Draw(std::move(chart), size);
+    return chart;
 }
 
-QImage RenderChart(const BarChartSpec& wanted, QSize size) {
+std::unique_ptr<QChart> BuildChart(const BarChartSpec& wanted) {
     auto chart = NewChart(wanted.title);
     // Qt draws a horizontal chart's first category at the bottom: it gets them in reverse.
     auto inOrder = [&wanted](auto values) {
@@ -151,8 +151,11 @@ QImage RenderChart(const BarChartSpec& wanted, QSize size) {
     ApplyRange(*values, wanted.y);
     if (!wanted.y.min) values->setMin(0);
     chart->legend()->setVisible(wanted.sets.size() > 1);
-    return Draw(std::move(chart), size);
+    return chart;
 }
+
+QImage RenderChart(const LineChartSpec& spec, QSize size) { return Draw(BuildChart(spec), size); }
+QImage RenderChart(const BarChartSpec& spec, QSize size) { return Draw(BuildChart(spec), size); }
 
 std::vector<std::uint8_t> PngBytes(const QImage& image) {
     QByteArray bytes;

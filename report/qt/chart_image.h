@@ -7,10 +7,15 @@
 #include <QImage>
 #include <QSize>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+QT_BEGIN_NAMESPACE
+class QChart;
+QT_END_NAMESPACE
 
 namespace report::qt {
 
@@ -51,6 +56,10 @@ struct BarChartSpec {
     // room for long category names, each shown whole.
     bool horizontal = false;
 };
+
+// The chart as Qt Charts builds it, for a QChartView of a window to show.
+std::unique_ptr<QChart> BuildChart(const LineChartSpec& spec);
+std::unique_ptr<QChart> BuildChart(const BarChartSpec& spec);
 
 // The chart drawn on white at size (device pixel ratio 1), without animation.
 QImage RenderChart(const LineChartSpec& spec, QSize size = kChartSize);

@@ -2,12 +2,14 @@
 bus and X input, with the simulated sensor: 5 fingers x 4 impressions, each
 finger laid on the sensor through the simulator's control, one poor capture
 refused and taken again, the collection stopped half way, the dialog closed
-and opened again, and the collection continued to its end.
+and opened again, and the collection continued to its end; then evaluated
+in the Evaluate window it offers, whose figures are halvard-eval's.
 
 Run inside run_under_bus.sh:  collect_impressions.py BIN_DIR
 """
 import csv
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -86,13 +88,17 @@ class Collection:
 
 def focus_cycle(c):
     """The names of the dialog's controls in the order Tab gives them the focus, once round."""
-    focus_window(TITLE)
+    return focus_cycle_of(c.dialog, TITLE)
+
+
+def focus_cycle_of(dialog, title):
+    focus_window(title)
     order = []
     for _ in range(30):
         press_chord("Tab")
         focused = wait_for("a control with the focus", lambda: next(iter(pyatspi.findAllDescendants(
-            c.dialog, lambda o: states(o).contains(pyatspi.STATE_FOCUSED) and
-            o.getRoleName() not in ("dialog", "list item"))), None))  # a list's current item shares its focus
+            dialog, lambda o: states(o).contains(pyatspi.STATE_FOCUSED) and
+            o.getRoleName() not in ("dialog", "list item", "table cell"))), None))  # a list's current item shares its focus
         name = f"{focused.getRoleName()}:{focused.name}"
         if name in order:
             return order[order.index(name):] + order[:order.index(name)]
@@ -214,11 +220,59 @@ def case_collect_five_fingers_with_a_retake_and_a_stop_half_way(app, bin_dir):
         raise Failure(f"the progress bar reads {progress.currentValue} of {progress.maximumValue}")
     if c.enabled("Start"):
         raise Failure("Start is offered on a complete collection")
-    c.close()
-
     check_folder(c.folder)
     if app.log_text() != page_log:
         raise Failure("the collection wrote into the page's log")
+
+    # The complete collection offers its evaluation: the Evaluate window on its folder.
+    action(c.find("push button", "Evaluate..."), "Press")
+    evaluate_collection(app, bin_dir, c.folder)
+
+
+def figures_printed(bin_dir, folder):
+    """halvard-eval's figures table for folder: {figure: (Halvard's, libfprint's)}."""
+    done = subprocess.run([os.path.join(bin_dir, "halvard-eval"), "--dpi", "500", "--csv", os.devnull, "--html", os.devnull,
+                           folder], capture_output=True, text=True, timeout=300)
+    if done.returncode != 0:
+        raise Failure(f"halvard-eval failed ({done.returncode}): {done.stderr[-300:]}")
+    rows = {}
+    for line in done.stdout.splitlines():
+        cells = [cell for cell in re.split(r"\s{2,}", line.strip()) if cell]
+        if len(cells) == 3 and line.startswith("  "):
+            rows[cells[0]] = (cells[1], cells[2])
+    return rows
+
+
+def evaluate_collection(app, bin_dir, folder):
+    """Runs the Evaluate window from the keyboard and compares its table with halvard-eval's, digit for digit."""
+    dialog = wait_for("the Evaluate window", lambda: next(
+        (w for w in app.root if w.getRoleName() == "dialog" and w.name == "Evaluate" and showing(w)), None))
+    if app.text_of("Folder") != folder:
+        raise Failure(f"Evaluate opens on {app.text_of('Folder')!r}, not the collection's folder")
+    focus_window("Evaluate")
+    press_chord("Return")  # Evaluate is the default button
+    table = app.find("table", "Figures")
+    wait_for("the figures", lambda: table.queryTable().nRows > 5, 120)
+    shown = {}
+    cells = table.queryTable()
+    for r in range(cells.nRows):
+        row = [cells.getAccessibleAt(r, col).name for col in range(3)]
+        shown[row[0]] = (row[1], row[2])
+    printed = figures_printed(bin_dir, folder)
+    differing = {figure: (cells, printed.get(figure)) for figure, cells in shown.items() if printed.get(figure) != cells}
+    if differing or len(shown) < 10:
+        raise Failure(f"the window and halvard-eval differ (window, halvard-eval): {differing}; the window shows {shown}")
+    for name in ("DET Curve", "Halvard's Scores", "Enrollment"):
+        app.find("page tab", name)
+    # Every control is reached by Tab, named as it reads.
+    order = focus_cycle_of(dialog, "Evaluate")
+    for name in ("text:Folder", "push button:Browse...", "spin button:Resolution", "push button:Evaluate",
+                 "push button:Save Report...", "push button:Close"):
+        if name not in order:
+            raise Failure(f"Tab does not reach {name}: {order}")
+    focus_window("Evaluate")
+    press_chord("Escape")
+    wait_for("the Evaluate window to close", lambda: not showing(dialog))
 
 
 def check_folder(folder):

@@ -3,6 +3,7 @@
 // it aborts a waiting capture and drops the answer; and the main window does
 // not open it while the page's own loop holds the reader.
 #include <QApplication>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -57,6 +58,13 @@ TEST_F(CollectDialogTest, CollectsOnThePagesWorkerAndLeavesThePageAlone) {
     dialog.Start();
     ASSERT_TRUE(PumpUntil([&] { return dialog.Session().State() == SessionState::Finished; }));
     EXPECT_TRUE(dialog.Session().Complete());
+    // A complete collection offers its evaluation.
+    QPushButton* evaluate = nullptr;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("&Evaluate...")) evaluate = b;
+    ASSERT_NE(evaluate, nullptr);
+    EXPECT_FALSE(evaluate->isHidden());
+    EXPECT_FALSE(dialog.EvaluateAsked());
     for (const char* name : {"101_1.png", "101_3.png", "102_3.png", "collection.csv"})
         EXPECT_TRUE(fs::exists(page_.cwd.Path() / "set" / name)) << name;
     EXPECT_EQ(page_.Log(), log);

@@ -1,9 +1,10 @@
 // A walk through the application with the simulated sensor, saving a PNG of
 // every window on the way: start-up dialog, each page, a capture in progress,
-// the Collect Impressions dialog during a collection, the About box. Run it on a display (e.g. under xvfb-run) to look at the
-// result by eye; it is a tool, not a test.
+// the Collect Impressions dialog during a collection, the Evaluate window over
+// a set (when one is given), the About box. Run it on a display (e.g. under
+// xvfb-run) to look at the result by eye; it is a tool, not a test.
 //
-//   screenshot_tour <output dir>
+//   screenshot_tour <output dir> [<folder of impressions to evaluate>]
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "app/qt/about_dialog.h"
 #include "app/qt/calder_app.h"
 #include "app/qt/collect_dialog.h"
+#include "app/qt/evaluate_dialog.h"
 #include "app/sensor_module.h"
 #include "resources/resource_ids.h"
 
@@ -53,6 +55,7 @@ void SimCommand(const char* line) {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    const QString evaluateFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QDir().mkpath(outDir);
     auto save = [&](QWidget* w, const char* name) {
         const QString file = outDir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
@@ -98,6 +101,22 @@ int main(int argc, char* argv[]) {
             dialog->reject();
         });
         sheet.CollectImpressions();
+        if (!evaluateFolder.isEmpty()) {
+            QTimer::singleShot(300, [&] {
+                auto* dialog = qobject_cast<EvaluateDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr) return;
+                dialog->Run();
+                while (dialog->Running()) Wait(100);
+                Wait(300);
+                save(dialog, "evaluate_figures");
+                auto* tabs = dialog->findChild<QTabWidget*>();
+                tabs->setCurrentIndex(2);  // the DET curve
+                Wait(300);
+                save(dialog, "evaluate_det");
+                dialog->reject();
+            });
+            sheet.Evaluate(evaluateFolder);
+        }
         for (int index : {0, 2}) {
             sheet.Tabs()->setCurrentIndex(index);
             Wait(500);
