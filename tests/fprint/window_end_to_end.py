@@ -17,12 +17,14 @@ import re
 import struct
 import subprocess
 import sys
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "a11y"))
 
 import pyatspi  # noqa: E402
 
-from bus_app import App, Failure, action, cases_of, run_suite, states, wait_for  # noqa: E402
+from bus_app import (App, Failure, action, cases_of, focus_window, press_chord, run_suite, showing,  # noqa: E402
+                     states, wait_for)
 
 FEED_SECONDS = 20
 # A capture through libfprint (minutiae detection included) takes well under a
@@ -264,6 +266,145 @@ def case_fvc_fingers_enroll_identify(app):
     fail_on_error_lines(app)
 
 
+MAIN_WINDOW = "Corvane Fingerprint Sensor USB Device UnitTest Tool"
+
+
+def read_grey_png(path):
+    """Width, height and the rows of an 8-bit greyscale PNG (no interlace), top row first."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure(f"{path} is not a PNG file")
+    at, header, packed = 8, None, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            packed += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if (depth, colour, interlace) != (8, 0, 0):
+        raise Failure(f"{path}: depth {depth}, colour type {colour}, interlace {interlace}: not 8-bit grey")
+    raw = zlib.decompress(packed)
+    rows, previous = [], bytearray(width)
+    for y in range(height):
+        kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
+        for x in range(width):
+            left = line[x - 1] if x else 0
+            up, up_left = previous[x], previous[x - 1] if x else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else up_left)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
+
+
+def differing_pixels(collected, source):
+    """Pixels of the collected picture that differ from the source image placed centred on white."""
+    fw, fh, frame = read_grey_png(collected)
+    sw, sh, image = read_grey_png(source)
+    dx, dy = (fw - sw) // 2, (fh - sh) // 2
+    differing = 0
+    for y in range(fh):
+        for x in range(fw):
+            inside = 0 <= x - dx < sw and 0 <= y - dy < sh
+            differing += frame[y][x] != (image[y - dy][x - dx] if inside else 255)
+    return differing
+
+
+def figures_printed(bin_dir, folder):
+    """halvard-eval's figures table for folder: {figure: (Halvard's, libfprint's)}."""
+    done = subprocess.run([os.path.join(bin_dir, "halvard-eval"), "--dpi", "500", "--csv", os.devnull,
+                           "--html", os.devnull, folder], capture_output=True, text=True, timeout=300)
+    if done.returncode != 0:
+        raise Failure(f"halvard-eval failed ({done.returncode}): {done.stderr[-300:]}")
+    rows = {}
+    for line in done.stdout.splitlines():
+        cells = [cell for cell in re.split(r"\s{2,}", line.strip()) if cell]
+        if len(cells) == 3 and line.startswith("  "):
+            rows[cells[0]] = (cells[1], cells[2])
+    return rows
+
+
+def dialog_named(app, title):
+    return wait_for(f"the {title} window", lambda: next(
+        (w for w in app.root if w.getRoleName() == "dialog" and w.name == title and showing(w)), None))
+
+
+def case_collect_a_real_set_and_evaluate_it(app):
+    """Collect Impressions over the reader with three real fingers of an FVC
+    set (FVC2004 DB2, 328 x 364 at 500 dpi) fed as the fingers, four
+    impressions each: the collected pictures are the fed images placed in the
+    frame, pixel for pixel; then Evaluate on the collection shows the figures
+    halvard-eval prints for the folder, digit for digit."""
+    source = os.path.join(real_prints_folder(), "FVC2004_DB2_B")
+    if not os.path.isdir(source):
+        raise Failure(f"the real-print set is missing: no folder {source} "
+                      "(name the folder of the sets with HALVARD_REAL_PRINTS)")
+    fingers, impressions = 3, 4
+    collection = os.path.join(app.folder, "collection")
+    open_kv560(app)
+    focus_window(MAIN_WINDOW)
+    press_chord("ctrl+i")
+    collect = dialog_named(app, "Collect Impressions")
+    app.find("text", "Folder").queryEditableText().setTextContents(collection)
+    wait_for("the folder to show", lambda: app.text_of("Folder") == collection)
+    for name, value in (("Fingers", fingers), ("Impressions per finger", impressions), ("Lowest quality", 0)):
+        spin = app.find("spin button", name)
+        spin.queryValue().currentValue = value
+        wait_for(f"'{name}' to read {value}", lambda s=spin, v=value: s.queryValue().currentValue == v)
+    refuse = app.find("check box", "Refuse stuck rows or columns")
+    if states(refuse).contains(pyatspi.STATE_CHECKED):
+        action(refuse, "Toggle")
+    kept = lambda: sorted(f for f in os.listdir(collection) if f.endswith(".png")) if os.path.isdir(collection) else []
+    for index in range(fingers):
+        finger = SetFinger(source, 101 + index)
+        press(app, "Start")
+        for impression in range(1, impressions + 1):
+            app.fingers.lay(finger, impression)
+            wait_for(f"{finger}_{impression}.png to be kept",
+                     lambda name=f"{finger}_{impression}.png": name in kept(), CAPTURE_SECONDS)
+    if len(kept()) != fingers * impressions:
+        raise Failure(f"the collection holds {kept()}")
+    for name in kept():
+        finger, impression = name[:-4].split("_")
+        differing = differing_pixels(os.path.join(collection, name), SetFinger(source, finger).image(impression))
+        if differing:
+            raise Failure(f"{name}: {differing} pixels differ from the fed image placed in the frame")
+
+    press(app, "Evaluate...")
+    evaluate = dialog_named(app, "Evaluate")
+    if app.text_of("Folder") != collection:
+        raise Failure(f"Evaluate opens on {app.text_of('Folder')!r}, not the collection's folder")
+    focus_window("Evaluate")
+    press_chord("Return")
+    table = app.find("table", "Figures")
+    wait_for("the figures", lambda: table.queryTable().nRows > 5, 180)
+    cells = table.queryTable()
+    shown = {cells.getAccessibleAt(r, 0).name: (cells.getAccessibleAt(r, 1).name, cells.getAccessibleAt(r, 2).name)
+             for r in range(cells.nRows)}
+    printed = figures_printed(app.bin_dir, collection)
+    differing = {figure: (cells, printed.get(figure)) for figure, cells in shown.items() if printed.get(figure) != cells}
+    if differing or len(shown) < 10 or shown["EER"][1] == "-":
+        raise Failure(f"the window and halvard-eval differ (window, halvard-eval): {differing}; the window shows {shown}")
+    focus_window("Evaluate")
+    press_chord("Escape")
+    wait_for("the Evaluate window to close", lambda: not showing(evaluate))
+    if showing(collect):
+        raise Failure("the Collect Impressions dialog stayed open behind Evaluate")
+    fail_on_error_lines(app)
+
+
 CASES = cases_of(globals())
 
 
@@ -271,6 +412,7 @@ def start_app(bin_dir, tool, folder):
     socket_path = os.path.join(folder, "reader.sock")
     app = App(bin_dir, folder, args=["--sensor-module", "fprint"], extra_env={"FP_VIRTUAL_IMAGE": socket_path})
     app.fingers = Fingers(tool, socket_path)
+    app.bin_dir = bin_dir
     return app
 
 
