@@ -9,7 +9,6 @@ Run inside run_under_bus.sh:  collect_impressions.py BIN_DIR
 """
 import csv
 import os
-import re
 import struct
 import subprocess
 import sys
@@ -18,6 +17,7 @@ import time
 import pyatspi
 
 from bus_app import App, Failure, action, focus_window, press_chord, run_suite, showing, states, wait_for
+from evaluate_window import check_figures_as_printed, close_window, evaluate_in_window
 
 TITLE = "Collect Impressions"
 MAIN_WINDOW = "Corvane Fingerprint Sensor USB Device UnitTest Tool"
@@ -229,50 +229,19 @@ def case_collect_five_fingers_with_a_retake_and_a_stop_half_way(app, bin_dir):
     evaluate_collection(app, bin_dir, c.folder)
 
 
-def figures_printed(bin_dir, folder):
-    """halvard-eval's figures table for folder: {figure: (Halvard's, libfprint's)}."""
-    done = subprocess.run([os.path.join(bin_dir, "halvard-eval"), "--dpi", "500", "--csv", os.devnull, "--html", os.devnull,
-                           folder], capture_output=True, text=True, timeout=300)
-    if done.returncode != 0:
-        raise Failure(f"halvard-eval failed ({done.returncode}): {done.stderr[-300:]}")
-    rows = {}
-    for line in done.stdout.splitlines():
-        cells = [cell for cell in re.split(r"\s{2,}", line.strip()) if cell]
-        if len(cells) == 3 and line.startswith("  "):
-            rows[cells[0]] = (cells[1], cells[2])
-    return rows
-
-
 def evaluate_collection(app, bin_dir, folder):
     """Runs the Evaluate window from the keyboard and compares its table with halvard-eval's, digit for digit."""
-    dialog = wait_for("the Evaluate window", lambda: next(
-        (w for w in app.root if w.getRoleName() == "dialog" and w.name == "Evaluate" and showing(w)), None))
-    if app.text_of("Folder") != folder:
-        raise Failure(f"Evaluate opens on {app.text_of('Folder')!r}, not the collection's folder")
-    focus_window("Evaluate")
-    press_chord("Return")  # Evaluate is the default button
-    table = app.find("table", "Figures")
-    wait_for("the figures", lambda: table.queryTable().nRows > 5, 120)
-    shown = {}
-    cells = table.queryTable()
-    for r in range(cells.nRows):
-        row = [cells.getAccessibleAt(r, col).name for col in range(3)]
-        shown[row[0]] = (row[1], row[2])
-    printed = figures_printed(bin_dir, folder)
-    differing = {figure: (cells, printed.get(figure)) for figure, cells in shown.items() if printed.get(figure) != cells}
-    if differing or len(shown) < 10:
-        raise Failure(f"the window and halvard-eval differ (window, halvard-eval): {differing}; the window shows {shown}")
+    window, shown = evaluate_in_window(app, folder, 120)
+    check_figures_as_printed(shown, bin_dir, folder)
     for name in ("DET Curve", "Halvard's Scores", "Enrollment"):
         app.find("page tab", name)
     # Every control is reached by Tab, named as it reads.
-    order = focus_cycle_of(dialog, "Evaluate")
+    order = focus_cycle_of(window, "Evaluate")
     for name in ("text:Folder", "push button:Browse...", "spin button:Resolution", "push button:Evaluate",
                  "push button:Save Report...", "push button:Close"):
         if name not in order:
             raise Failure(f"Tab does not reach {name}: {order}")
-    focus_window("Evaluate")
-    press_chord("Escape")
-    wait_for("the Evaluate window to close", lambda: not showing(dialog))
+    close_window(window)
 
 
 def check_folder(folder):

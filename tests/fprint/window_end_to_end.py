@@ -25,6 +25,7 @@ import pyatspi  # noqa: E402
 
 from bus_app import (App, Failure, action, cases_of, focus_window, press_chord, run_suite, showing,  # noqa: E402
                      states, wait_for)
+from evaluate_window import check_figures_as_printed, close_window, evaluate_in_window  # noqa: E402
 
 FEED_SECONDS = 20
 # A capture through libfprint (minutiae detection included) takes well under a
@@ -322,20 +323,6 @@ def differing_pixels(collected, source):
     return differing
 
 
-def figures_printed(bin_dir, folder):
-    """halvard-eval's figures table for folder: {figure: (Halvard's, libfprint's)}."""
-    done = subprocess.run([os.path.join(bin_dir, "halvard-eval"), "--dpi", "500", "--csv", os.devnull,
-                           "--html", os.devnull, folder], capture_output=True, text=True, timeout=300)
-    if done.returncode != 0:
-        raise Failure(f"halvard-eval failed ({done.returncode}): {done.stderr[-300:]}")
-    rows = {}
-    for line in done.stdout.splitlines():
-        cells = [cell for cell in re.split(r"\s{2,}", line.strip()) if cell]
-        if len(cells) == 3 and line.startswith("  "):
-            rows[cells[0]] = (cells[1], cells[2])
-    return rows
-
-
 def dialog_named(app, title):
     return wait_for(f"the {title} window", lambda: next(
         (w for w in app.root if w.getRoleName() == "dialog" and w.name == title and showing(w)), None))
@@ -383,23 +370,9 @@ def case_collect_a_real_set_and_evaluate_it(app):
             raise Failure(f"{name}: {differing} pixels differ from the fed image placed in the frame")
 
     press(app, "Evaluate...")
-    evaluate = dialog_named(app, "Evaluate")
-    if app.text_of("Folder") != collection:
-        raise Failure(f"Evaluate opens on {app.text_of('Folder')!r}, not the collection's folder")
-    focus_window("Evaluate")
-    press_chord("Return")
-    table = app.find("table", "Figures")
-    wait_for("the figures", lambda: table.queryTable().nRows > 5, 180)
-    cells = table.queryTable()
-    shown = {cells.getAccessibleAt(r, 0).name: (cells.getAccessibleAt(r, 1).name, cells.getAccessibleAt(r, 2).name)
-             for r in range(cells.nRows)}
-    printed = figures_printed(app.bin_dir, collection)
-    differing = {figure: (cells, printed.get(figure)) for figure, cells in shown.items() if printed.get(figure) != cells}
-    if differing or len(shown) < 10 or shown["EER"][1] == "-":
-        raise Failure(f"the window and halvard-eval differ (window, halvard-eval): {differing}; the window shows {shown}")
-    focus_window("Evaluate")
-    press_chord("Escape")
-    wait_for("the Evaluate window to close", lambda: not showing(evaluate))
+    evaluate, shown = evaluate_in_window(app, collection)
+    check_figures_as_printed(shown, app.bin_dir, collection)
+    close_window(evaluate)
     if showing(collect):
         raise Failure("the Collect Impressions dialog stayed open behind Evaluate")
     fail_on_error_lines(app)
