@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -61,9 +62,12 @@ struct GuiGaps {
     }
 };
 
+// Runs the GUI thread's events as the window's own loop does: waiting for
+// them (the 5 ms timer wakes it), not spinning a core the evaluation needs.
 void PumpUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
-    while (!done() && std::chrono::steady_clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!done() && std::chrono::steady_clock::now() < until)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void BM_EvaluateWindowCancel(benchmark::State& state) {
@@ -88,7 +92,19 @@ BENCHMARK(BM_EvaluateWindowCancel)->Iterations(3)->UseManualTime()->Unit(benchma
 // A whole run of a 10-finger folder in the window, beside halvard-eval on it.
 void BM_EvaluateWindowWholeRun(benchmark::State& state) {
     const fs::path set = DrawnSet(10);
+    const std::string program = (fs::path(QCoreApplication::applicationDirPath().toStdString()) / "halvard-eval").string();
+    const std::string command = program + " --csv /dev/null --html /dev/null '" + set.string() + "' >/dev/null 2>&1";
+    int round = 0;
     for (auto _ : state) {
+        // Each goes first in turn, so that neither gains from the other's warm caches.
+        double programS = 0;
+        int status = 0;
+        const auto runProgram = [&] {
+            const auto programStart = std::chrono::steady_clock::now();
+            status = std::system(command.c_str());
+            programS = std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count();
+        };
+        if (round++ % 2 == 1) runProgram();
         EvaluateDialog dialog(QString::fromStdString(set.string()));
         dialog.show();
         GuiGaps gaps;
@@ -96,11 +112,7 @@ void BM_EvaluateWindowWholeRun(benchmark::State& state) {
         dialog.Run();
         PumpUntil([&] { return !dialog.Running(); }, 600s);
         const double windowS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const std::string program = (fs::path(QCoreApplication::applicationDirPath().toStdString()) / "halvard-eval").string();
-        const std::string command = program + " --csv /dev/null --html /dev/null '" + set.string() + "' >/dev/null 2>&1";
-        const auto programStart = std::chrono::steady_clock::now();
-        const int status = std::system(command.c_str());
-        const double programS = std::chrono::duration<double>(std::chrono::steady_clock::now() - programStart).count();
+        if (round % 2 == 1) runProgram();
         state.SetIterationTime(windowS);
         state.counters["window_s"] = windowS;
         state.counters["halvard_eval_s"] = programS;
