@@ -52,6 +52,9 @@ void CompareHalvardPairs(EvaluationResult& result, int threads, std::stop_token 
         const int64_t start = ThreadCpuNanos();
         int count = 0;
         for (size_t i = chunk * kChunk; i < std::min(pairs.size(), (chunk + 1) * kChunk); ++i) {
+            // A chunk of comparisons takes a good part of a second: a stop is
+            // answered between two of them.
+            if (stop.stop_requested()) break;
             const ImagePair& pair = pairs[i];
             if (!hasTemplate(pair.probe) || !hasTemplate(pair.reference)) continue;  // counted with score 0
             const auto match = fingerprint::MatchFeatures(result.images[static_cast<size_t>(pair.probe)].features,

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "eval/command_options.h"
 #include "eval/eval_output.h"
@@ -161,17 +162,45 @@ void EvaluateDialog::Run() {
     evaluatedFolder_ = PathOf(folder);
     running_ = true;
     result_.reset();
+    {
+        std::lock_guard lock(mailbox_.mutex);
+        mailbox_.done = mailbox_.total = 0;
+    }
     progress_->setRange(0, 0);  // busy until the first progress arrives
     state_->setText(tr("Evaluating %1 ...").arg(folder));
     UpdateControls();
     worker_ = std::jthread([this, options = std::move(options), path = evaluatedFolder_](std::stop_token stop) mutable {
         options.stop = stop;
         options.progress = [this](int done, int total) {
-            QMetaObject::invokeMethod(this, [this, done, total] { ShowProgress(done, total); }, Qt::QueuedConnection);
+            Post([done, total](Mailbox& box) { box.done = done, box.total = total; });
         };
         auto result = std::make_shared<EvaluationResult>(halvard::eval::Evaluate(halvard::eval::ScanSampleSet(path), options));
-        QMetaObject::invokeMethod(this, [this, result] { Finished(result); }, Qt::QueuedConnection);
+        Post([&result](Mailbox& box) { box.result = std::move(result); });
     });
+}
+
+void EvaluateDialog::Post(const std::function<void(Mailbox&)>& put) {
+    bool call = false;
+    {
+        std::lock_guard lock(mailbox_.mutex);
+        put(mailbox_);
+        call = !std::exchange(mailbox_.called, true);
+    }
+    if (call) QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
+}
+
+void EvaluateDialog::Drain() {
+    int done = 0, total = 0;
+    std::shared_ptr<EvaluationResult> result;
+    {
+        std::lock_guard lock(mailbox_.mutex);
+        mailbox_.called = false;
+        done = mailbox_.done;
+        total = mailbox_.total;
+        result = std::move(mailbox_.result);
+    }
+    ShowProgress(done, total);
+    if (result) Finished(std::move(result));
 }
 
 void EvaluateDialog::Cancel() {

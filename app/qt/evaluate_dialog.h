@@ -7,7 +7,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "eval/evaluation.h"
@@ -44,6 +46,18 @@ public slots:
     void reject() override;  // Close, Escape, the close box: a run is cancelled first
 
 private:
+    // What the run hands to the window, under a lock of our own: Qt's queued
+    // call only says that something is there (its own locking is invisible to
+    // the thread checker, ours is not).
+    struct Mailbox {
+        std::mutex mutex;
+        int done = 0, total = 0;
+        std::shared_ptr<halvard::eval::EvaluationResult> result;
+        bool called = false;  // a Drain is on its way
+    };
+    void Post(const std::function<void(Mailbox&)>& put);
+    Q_INVOKABLE void Drain();
+
     QWidget* BuildInputs();
     QWidget* BuildResults();
     void ChooseFolder();
@@ -68,6 +82,7 @@ private:
     QPushButton* saveReport_ = nullptr;
     QPushButton* close_ = nullptr;
 
+    Mailbox mailbox_;
     bool running_ = false;
     std::filesystem::path evaluatedFolder_;
     std::unique_ptr<halvard::eval::EvaluationResult> result_;
