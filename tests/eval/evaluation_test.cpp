@@ -169,6 +169,14 @@ TEST(EvaluationTest, LibfprintsMatcherIsMeasuredOnTheSamePairs) {
     EXPECT_NE(line.find(Percent(l.pairs.rates->eer), halvard + 6), std::string::npos) << line;
 }
 
+// How much longer a comparison takes in this build: ThreadSanitizer slows the
+// matcher about tenfold, and a stop waits for the comparisons under way.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kSlowdown = 4;
+#else
+constexpr double kSlowdown = 1;
+#endif
+
 // A stop request ends the run within half a second, libfprint's workers
 // included, wherever it comes.
 TEST(EvaluationTest, AStopEndsTheRunAtOnce) {
@@ -200,7 +208,7 @@ TEST(EvaluationTest, AStopEndsTheRunAtOnce) {
         std::printf("stopped at %.0f %% of the run in %.3f s\n", share * 100, seconds);
         EXPECT_TRUE(r.cancelled) << share;
         EXPECT_FALSE(r.Evaluated()) << share;
-        EXPECT_LT(seconds, 0.5) << share;
+        EXPECT_LT(seconds, 0.5 * kSlowdown) << share;
     }
     // Every worker process was waited for.
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
