@@ -10,7 +10,7 @@ constexpr std::string_view kStyle =
     "h1{font-size:1.5em}h2{font-size:1.2em;margin-top:1.6em;border-bottom:1px solid #ccc}"
     "dl{display:grid;grid-template-columns:max-content auto;gap:.2em 1em}dt{font-weight:bold}dd{margin:0}"
     "table{border-collapse:collapse;font-size:.8em;margin:1.6em 0 .5em}"
-    "caption{text-align:left;font-weight:bold;font-size:1.5em;padding:.3em 0}"
+    "caption{text-align:left;font-weight:bold;font-size:1.5em;padding:.3em 0;white-space:nowrap}"
     "th,td{border:1px solid #ccc;padding:.15em .3em;vertical-align:top}th{background:#eee}"
     "td.n{text-align:right;white-space:nowrap;font-variant-numeric:tabular-nums}"
     "td img{display:block;image-rendering:pixelated}"

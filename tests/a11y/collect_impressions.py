@@ -243,6 +243,15 @@ def evaluate_collection(app, bin_dir, folder):
             raise Failure(f"Tab does not reach {name}: {order}")
     close_window(window)
 
+    # File > Evaluate... from the keyboard opens it on the last collection's folder.
+    focus_window(MAIN_WINDOW)
+    press_chord("ctrl+e")
+    window = wait_for("the Evaluate window from Ctrl+E", lambda: next(
+        (w for w in app.root if w.getRoleName() == "dialog" and w.name == "Evaluate" and showing(w)), None))
+    if app.text_of("Folder") != folder:
+        raise Failure(f"Ctrl+E opens Evaluate on {app.text_of('Folder')!r}, not {folder!r}")
+    close_window(window)
+
 
 def check_folder(folder):
     expected = {f"{finger}_{impression}.png" for finger in range(FIRST, FIRST + FINGERS)

@@ -270,56 +270,63 @@ def case_fvc_fingers_enroll_identify(app):
 MAIN_WINDOW = "Corvane Fingerprint Sensor USB Device UnitTest Tool"
 
 
-def read_grey_png(path):
-    """Width, height and the rows of an 8-bit greyscale PNG (no interlace), top row first."""
+def read_png_grey(path):
+    """Width, height and the grey value of every pixel (rows top first) of an 8-bit grey,
+    grey+alpha, RGB or RGBA PNG without interlacing."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise Failure(f"{path} is not a PNG file")
-    at, header, packed = 8, None, b""
+        raise Failure(f"{path} is not a PNG")
+    at, idat, header = 8, b"", None
     while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        length, kind = struct.unpack_from(">I4s", data, at)
         body = data[at + 8:at + 8 + length]
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
         elif kind == b"IDAT":
-            packed += body
+            idat += body
         at += 12 + length
     width, height, depth, colour, _, _, interlace = header
-    if (depth, colour, interlace) != (8, 0, 0):
-        raise Failure(f"{path}: depth {depth}, colour type {colour}, interlace {interlace}: not 8-bit grey")
-    raw = zlib.decompress(packed)
-    rows, previous = [], bytearray(width)
+    channels = {0: 1, 4: 2, 2: 3, 6: 4}.get(colour)
+    if depth != 8 or channels is None or interlace:
+        raise Failure(f"{path}: PNG kind not read here (depth {depth}, colour {colour}, interlace {interlace})")
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
     for y in range(height):
-        kind, line = raw[y * (width + 1)], bytearray(raw[y * (width + 1) + 1:(y + 1) * (width + 1)])
-        for x in range(width):
-            left = line[x - 1] if x else 0
-            up, up_left = previous[x], previous[x - 1] if x else 0
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
             if kind == 1:
-                line[x] = (line[x] + left) & 255
+                line[i] = (line[i] + left) & 0xFF
             elif kind == 2:
-                line[x] = (line[x] + up) & 255
+                line[i] = (line[i] + up) & 0xFF
             elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 255
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
             elif kind == 4:
-                p = left + up - up_left
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
-                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else up_left)) & 255
-        rows.append(bytes(line))
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + predictor) & 0xFF
+        rows.append(line)
         previous = line
-    return width, height, rows
+    # Grey readers' images: every channel holds the grey (the first one is taken).
+    return width, height, [row[x * channels] for row in rows for x in range(width)]
 
 
 def differing_pixels(collected, source):
     """Pixels of the collected picture that differ from the source image placed centred on white."""
-    fw, fh, frame = read_grey_png(collected)
-    sw, sh, image = read_grey_png(source)
+    fw, fh, frame = read_png_grey(collected)
+    sw, sh, image = read_png_grey(source)
     dx, dy = (fw - sw) // 2, (fh - sh) // 2
     differing = 0
     for y in range(fh):
         for x in range(fw):
             inside = 0 <= x - dx < sw and 0 <= y - dy < sh
-            differing += frame[y][x] != (image[y - dy][x - dx] if inside else 255)
+            differing += frame[y * fw + x] != (image[(y - dy) * sw + x - dx] if inside else 255)
     return differing
 
 

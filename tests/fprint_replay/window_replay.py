@@ -10,10 +10,8 @@ Run inside tests/a11y/run_under_bus.sh:
   window_replay.py BIN_DIR RECORDING_DIR
 """
 import os
-import struct
 import sys
 import time
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "a11y"))
@@ -22,7 +20,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "fprint"))
 import pyatspi  # noqa: E402
 
 from bus_app import App, Failure, action, cases_of, run_suite, showing, states, wait_for  # noqa: E402
-from window_end_to_end import open_kv560_saving_images, read_bitmap  # noqa: E402
+from window_end_to_end import open_kv560_saving_images, read_bitmap, read_png_grey  # noqa: E402
 
 FRAME = (384, 512)
 CAPTURE_SECONDS = 30
@@ -31,53 +29,6 @@ ABORT_SECONDS = 1.0
 # with the other tests of the run sharing the two cores; a reader that holds
 # the page, as before, takes its whole capture time-out.
 BUS_ALLOWANCE = 1.5
-
-
-def read_png_grey(path):
-    """Width, height and the grey value of every pixel (rows top first) of an 8-bit grey,
-    grey+alpha, RGB or RGBA PNG without interlacing."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise Failure(f"{path} is not a PNG")
-    at, idat, header = 8, b"", None
-    while at < len(data):
-        length, kind = struct.unpack_from(">I4s", data, at)
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    channels = {0: 1, 4: 2, 2: 3, 6: 4}.get(colour)
-    if depth != 8 or channels is None or interlace:
-        raise Failure(f"{path}: PNG kind not read here (depth {depth}, colour {colour}, interlace {interlace})")
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                predictor = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                line[i] = (line[i] + predictor) & 0xFF
-        rows.append(line)
-        previous = line
-    # Grey readers' images: every channel holds the grey (the first one is taken).
-    return width, height, [row[x * channels] for row in rows for x in range(width)]
 
 
 def placed(width, height, pixels):

@@ -17,6 +17,7 @@
 #include "app/qt/collect_dialog.h"
 #include "resources/resource_ids.h"
 #include "sdk/sensor_module_abi.h"
+#include "tests/qt/main_window_fixture.h"
 #include "tests/support/page_fixture.h"
 
 namespace {
@@ -24,14 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using collect::SessionState;
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using qt_test::PumpUntil;
 
 int32_t Aborted() { return static_cast<int32_t>(0xA0070000u | HSR_Aborted); }
 
@@ -93,27 +87,7 @@ TEST_F(CollectDialogTest, ClosingAbortsAWaitingCaptureAndDropsItsAnswer) {
     EXPECT_FALSE(fs::exists(page_.cwd.Path() / "set" / "101_1.png"));
 }
 
-// The main window over the scripted library, the KV560 page shown.
-struct MainWindow {
-    testing_support::ScopedWorkingDirectory cwd;
-    testing_support::FakeSensorLibrary fake;
-    sdk::SensorLibrary library{fake.Module()};
-    testing_support::HeadlessDispatcher dispatcher;
-    testing_support::RecordingMessageBoxes boxes;
-    testing_support::RecordingPointer pointer;
-    app::Shell shell{library, dispatcher, boxes, pointer, "Halvard"};
-    std::unique_ptr<CBaseDialog> sheet;
-
-    MainWindow() {
-        shell.OpenPages(1);
-        sheet = std::make_unique<CBaseDialog>(shell, dispatcher, boxes);
-        shell.Activate(1);
-    }
-    ~MainWindow() {
-        dispatcher.Shutdown();
-        shell.Page(1)->StopWorkers();
-    }
-};
+using qt_test::MainWindow;
 
 TEST(CollectImpressionsCommand, TheDialogGoesWhenAPageEndsTheWindowsLoop) {
     MainWindow w;

@@ -22,20 +22,14 @@
 #include "eval/figures_table.h"
 #include "eval/sample_set.h"
 #include "tests/eval/finger_set.h"
+#include "tests/qt/main_window_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (!done() && std::chrono::steady_clock::now() < until) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(1ms);
-    }
-    return done();
-}
+using qt_test::PumpUntil;
 
 QString Cell(const QTableWidget& table, int row, int column) {
     const QTableWidgetItem* item = table.item(row, column);

@@ -19,8 +19,7 @@
 #include "quality/image_checks.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_ids.h"
-#include "tests/support/fake_sensor_library.h"
-#include "tests/support/page_fixture.h"
+#include "tests/qt/main_window_fixture.h"
 
 namespace {
 
@@ -29,33 +28,13 @@ std::string ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The main window over the scripted library, the KV560 page shown.
-struct Window {
-    testing_support::ScopedWorkingDirectory cwd;
-    testing_support::FakeSensorLibrary fake;
-    sdk::SensorLibrary library{fake.Module()};
-    testing_support::HeadlessDispatcher dispatcher;
-    testing_support::RecordingMessageBoxes boxes;
-    testing_support::RecordingPointer pointer;
-    app::Shell shell{library, dispatcher, boxes, pointer, "Halvard"};
-    std::unique_ptr<CBaseDialog> sheet;
-
-    Window() {
-        shell.OpenPages(1);
-        sheet = std::make_unique<CBaseDialog>(shell, dispatcher, boxes);
-        sheet->Tabs()->setCurrentIndex(1);
-        shell.Activate(1);
-    }
+// The main window, with its pages' session records and status bar at hand.
+struct Window : qt_test::MainWindow {
     report::SessionRecord& Record(int index) { return shell.Page(index)->State().record; }
     QString StatusLine() const { return sheet->ImageStatusLine()->text(); }
     // Runs the GUI thread's events until the status bar shows `line`.
     bool WaitForStatus(const QString& line) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (StatusLine() != line && std::chrono::steady_clock::now() < until) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return StatusLine() == line;
+        return qt_test::PumpUntil([&] { return StatusLine() == line; }, std::chrono::seconds(5));
     }
 };
 
